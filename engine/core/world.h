@@ -1,0 +1,202 @@
+// The world: owner of every scene object, and the frame loop.
+//
+// One frame, in order (Frame):
+//   1. systems' BeginFrame (input is polled)
+//   2. pending starts run (also those queued by starts in this phase)
+//   3. physics: fixed steps of 1/60 s with capped catch-up; each step's
+//      contact and trigger events go to both objects after the step
+//   4. Update of every enabled component on an active object, over a
+//      snapshot in creation order
+//   5. routines, tweens and key-frame animations advance by the frame time
+//   6. systems' Draw
+//   7. end-of-frame waits resume
+//   8. destroyed objects are freed (OnDestroy, then memory)
+//   9. a requested scene load takes effect
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/tween.h"
+
+namespace eng {
+
+class Animation;
+
+// An engine service that takes part in the frame (physics, input, drawing).
+class System {
+public:
+    virtual ~System() = default;
+    virtual void BeginFrame() {}
+    // One fixed physics step; deliver the step's events before returning.
+    virtual void FixedStep(double dt) { (void)dt; }
+    virtual void Draw() {}
+    // A scene load is about to destroy the scene's objects / has built the new one.
+    virtual void OnSceneUnload() {}
+    virtual void OnSceneLoaded() {}
+};
+
+struct TimeState {
+    double deltaTime = 1.0 / 60.0;   // this frame's time
+    double time = 0;                 // game time at the start of this frame
+    unsigned long long frameCount = 0;
+    double fixedDeltaTime = 1.0 / 60.0;
+    int maxCatchUpSteps = 5;
+    double fixedAccumulator = 0;
+};
+
+// Builds scene number `index` (named `name`) into the world; returns false
+// when the scene cannot be built. Set by the asset layer.
+using SceneLoader = std::function<bool(World&, int index, const std::string& name)>;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the game code runs in. Constructing a world makes it
+    // current; destroying it restores the previous one.
+    static World* Current();
+
+    // Objects. `constructing` objects are being filled from data: their
+    // components wake only at FinishConstruction.
+    Object& CreateObject(std::string name, Transform* parent = nullptr, bool constructing = false);
+    void FinishConstruction(Object& root);
+    void Destroy(Object& o);
+    void Destroy(Component& c);
+    void DontDestroyOnLoad(Object& o);
+
+    Object* Resolve(Id id) const;
+    Component* ResolveComponent(Id id) const;
+    bool IsAlive(Id id) const;
+
+    // Active objects with the tag, in creation order.
+    Object* FindWithTag(std::string_view tag) const;
+    std::vector<Object*> FindGameObjectsWithTag(std::string_view tag) const;
+    // Root objects (no parent), live, in creation order.
+    std::vector<Object*> Roots() const;
+    // Every live object in creation order.
+    std::vector<Object*> AllObjects() const;
+    // First live component of the type name, in creation order; active first.
+    Component* FindComponent(std::string_view typeName) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        for (auto& o : objects_)
+            if (!o->destroyed() && o->activeInHierarchy())
+                if (auto* c = o->GetComponent<T>()) return c;
+        return nullptr;
+    }
+
+    // The frame.
+    void Frame(double dt);
+    const TimeState& time() const { return time_; }
+    TimeState& time() { return time_; }
+
+    // Scenes by build index; loads take effect at the end of the frame.
+    void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
+    const std::vector<std::string>& buildScenes() const { return buildScenes_; }
+    void SetSceneLoader(SceneLoader loader) { loader_ = std::move(loader); }
+    void LoadScene(int index);
+    void LoadScene(std::string_view name);
+    int activeSceneIndex() const { return activeScene_; }
+    const std::string& activeSceneName() const { return activeSceneName_; }
+    // Loads a scene now, outside the frame (start-up and tests).
+    bool LoadSceneNow(int index);
+    bool sceneLoadPending() const { return pendingScene_ >= 0; }
+
+    // Systems, owned by the world; drawn and stepped in the order added.
+    template <class T, class... A>
+    T& AddSystem(A&&... args) {
+        auto s = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *s;
+        systems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Routines, tweens and animations; used by Component, Tween and Animation.
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutines(Id owner);
+    Tween& AddTween(std::unique_ptr<Tween> t);
+    bool IsTweening(Id target) const;
+    void KillTweens(Id target);
+    std::size_t routineCount() const;
+    std::size_t tweenCount() const;
+
+    // Internal, for Object and Component.
+    void OnComponentAdded(Object& o, Component& c);
+    void OnActivated(Object& o);
+    void OnEnabled(Component& c);
+
+private:
+    struct Entry {
+        Object* object = nullptr;
+        Component* component = nullptr;
+        std::uint32_t gen = 0;
+    };
+    struct RoutineEntry {
+        unsigned long long serial = 0;
+        Id owner;  // component
+        Routine::handle_type handle;
+        bool dead = false;
+    };
+
+    Id Register(Object* o, Component* c);
+    void Unregister(Id id);
+    void MarkDead(Object& o);
+    void WakeTree(Object& o);
+    void Wake(Component& c);
+    void RunPendingStarts();
+    void RunUpdates();
+    void AdvanceRoutines(bool endOfFrame);
+    void AdvanceTweens(double dt);
+    void AdvanceAnimations(double dt);
+    void Flush();
+    void ApplySceneLoad();
+    void Resume(RoutineEntry& r);
+
+    World* previous_ = nullptr;
+    std::vector<Entry> table_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<std::unique_ptr<Object>> objects_;  // creation order
+    std::vector<Component*> components_;            // creation order
+    std::vector<Id> pendingStarts_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<std::unique_ptr<Tween>> tweens_;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::uint64_t nextSerial_ = 1;
+    unsigned long long nextRoutine_ = 1;
+    bool anyDead_ = false;
+    TimeState time_;
+
+    std::vector<std::string> buildScenes_;
+    SceneLoader loader_;
+    int activeScene_ = -1;
+    std::string activeSceneName_;
+    int pendingScene_ = -1;
+};
+
+// Shorthands for game code, acting on the current world.
+inline World& CurrentWorld() { return *World::Current(); }
+double DeltaTime();
+double GameTime();
+void Destroy(Object* o);
+void Destroy(Component* c);
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+#include "engine/storage/data_folder.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace eng {
+namespace {
+
+std::filesystem::path& Chosen() {
+    static std::filesystem::path p;
+    return p;
+}
+
+}  // namespace
+
+std::filesystem::path DataFolder::DefaultPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return std::filesystem::path(xdg) / "plonkaroo";
+    if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
+        return std::filesystem::path(home) / ".local" / "share" / "plonkaroo";
+    // No home at all (a bare container): the working folder is all we have.
+    return std::filesystem::current_path() / "plonkaroo-data";
+}
+
+void DataFolder::SetPath(const std::filesystem::path& folder) {
+    Chosen() = folder;
+}
+
+std::filesystem::path DataFolder::path() {
+    return Chosen().empty() ? DefaultPath() : Chosen();
+}
+
+bool DataFolder::Ensure(std::string* error) {
+    std::error_code ec;
+    auto p = path();
+    std::filesystem::create_directories(p, ec);
+    if (ec || !std::filesystem::is_directory(p)) {
+        if (error) *error = "cannot create " + p.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+std::string DataFolder::persistentDataPath() {
+    std::string err;
+    if (!Ensure(&err)) Log::Warn("STORAGE", err);
+    std::string s = path().string();
+    if (s.empty() || s.back() != '/') s += '/';
+    return s;
+}
+
+}  // namespace eng

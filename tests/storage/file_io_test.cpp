@@ -1,0 +1,122 @@
+#include "engine/storage/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/storage/data_folder.h"
+#include "tests/storage/temp_folder.h"
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::string s;
+    eng::ReadFile(p, s);
+    return s;
+}
+
+TEST(WriteFileAtomic, ReplacesContentAndLeavesNoTemporary) {
+    TempFolder dir;
+    auto p = dir / "LevelProgress.xml";
+    ASSERT_TRUE(eng::WriteFileAtomic(p, "a long first version"));
+    ASSERT_TRUE(eng::WriteFileAtomic(p, "short"));
+    EXPECT_EQ(Slurp(p), "short");
+    EXPECT_FALSE(std::filesystem::exists(dir / "LevelProgress.xml.tmp"));
+}
+
+TEST(WriteFileAtomic, BinaryBytesRoundTrip) {
+    TempFolder dir;
+    const std::string bytes("\x89PNG\r\n\x1a\n\0\0\xff", 11);
+    ASSERT_TRUE(eng::WriteFileAtomic(dir / "shot.png", bytes));
+    EXPECT_EQ(Slurp(dir / "shot.png"), bytes);
+}
+
+TEST(WriteFileAtomic, FailureNamesThePathAndKeepsTheOldFile) {
+    TempFolder dir;
+    std::string err;
+    EXPECT_FALSE(eng::WriteFileAtomic(dir / "missing" / "x.json", "{}", &err));
+    EXPECT_NE(err.find("missing"), std::string::npos) << err;
+
+    auto p = dir / "x.json";
+    ASSERT_TRUE(eng::WriteFileAtomic(p, "old"));
+    std::filesystem::create_directory(dir / "x.json.tmp");
+    EXPECT_FALSE(eng::WriteFileAtomic(p, "new", &err));
+    EXPECT_EQ(Slurp(p), "old");
+}
+
+TEST(ReadFile, MissingFileIsAnErrorWithEmptyOutput) {
+    TempFolder dir;
+    std::string out = "junk", err;
+    EXPECT_FALSE(eng::ReadFile(dir / "nope", out, &err));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(err.empty());
+}
+
+TEST(KeepAside, TakesTheFirstFreeNumber) {
+    TempFolder dir;
+    auto p = dir / "prefs.json";
+    std::ofstream(dir / "prefs.json.corrupt-1") << "older";
+    std::ofstream(p) << "bad";
+    auto aside = eng::KeepAside(p);
+    EXPECT_EQ(aside, dir / "prefs.json.corrupt-2");
+    EXPECT_FALSE(std::filesystem::exists(p));
+    EXPECT_EQ(Slurp(aside), "bad");
+    EXPECT_EQ(Slurp(dir / "prefs.json.corrupt-1"), "older");
+    EXPECT_TRUE(eng::KeepAside(dir / "gone.json").empty());
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(DataFolder, FollowsXdgThenHome) {
+    ScopedEnv home("HOME", "/home/tester");
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/xdg/data");
+        EXPECT_EQ(eng::DataFolder::DefaultPath(), "/xdg/data/plonkaroo");
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "relative/data");  // not absolute: ignored
+        EXPECT_EQ(eng::DataFolder::DefaultPath(), "/home/tester/.local/share/plonkaroo");
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        EXPECT_EQ(eng::DataFolder::DefaultPath(), "/home/tester/.local/share/plonkaroo");
+    }
+}
+
+TEST(DataFolder, ChosenFolderIsCreatedAndEndsWithSeparator) {
+    TempFolder dir;
+    eng::DataFolder::SetPath(dir / "nested" / "data");
+    const std::string text = eng::DataFolder::persistentDataPath();
+    EXPECT_EQ(text, (dir / "nested" / "data").string() + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "nested" / "data"));
+    // Game code appends file names directly.
+    EXPECT_TRUE(eng::WriteFileAtomic(text + "LevelProgress.xml", "<Data/>"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "nested" / "data" / "LevelProgress.xml"));
+
+    eng::DataFolder::SetPath(dir / "slash/");
+    EXPECT_EQ(eng::DataFolder::persistentDataPath(), (dir / "slash").string() + "/");
+    eng::DataFolder::SetPath({});
+}
+
+}  // namespace

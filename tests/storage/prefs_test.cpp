@@ -1,0 +1,187 @@
+#include "engine/storage/prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/storage/file_io.h"
+#include "tests/storage/temp_folder.h"
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::string s;
+    eng::ReadFile(p, s);
+    return s;
+}
+
+void Spit(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class PrefStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override { eng::Log::Clear(); }
+    std::filesystem::path file() const { return dir / "prefs.json"; }
+    void Reopen() {
+        store.Close();
+        store.Open(dir.path());
+    }
+    TempFolder dir;
+    eng::PrefStore store;
+};
+
+TEST_F(PrefStoreTest, ValuesOfBothKindsSurviveReopen) {
+    ASSERT_TRUE(store.Open(dir.path()));
+    store.SetInt("Vombleton", 300);
+    store.SetInt("Negative", -7);
+    store.SetString("Level", "12");
+    store.SetString("Empty", "");
+
+    Reopen();
+    EXPECT_EQ(store.GetInt("Vombleton", 0), 300);
+    EXPECT_EQ(store.GetInt("Negative", 0), -7);
+    EXPECT_EQ(store.GetString("Level", "none"), "12");
+    EXPECT_TRUE(store.HasKey("Empty"));
+    EXPECT_EQ(store.GetString("Empty", "none"), "");
+    EXPECT_FALSE(store.HasKey("Missing"));
+    EXPECT_EQ(store.GetInt("Missing", 42), 42);
+    EXPECT_EQ(store.GetString("Missing", "dflt"), "dflt");
+}
+
+TEST_F(PrefStoreTest, DeletesReachTheFile) {
+    store.Open(dir.path());
+    store.SetInt("a", 1);
+    store.SetString("b", "x");
+    store.DeleteKey("a");
+    Reopen();
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_EQ(store.GetString("b"), "x");
+
+    store.DeleteAll();
+    Reopen();
+    EXPECT_FALSE(store.HasKey("b"));
+    EXPECT_EQ(store.ToJson(), nlohmann::json::object());
+}
+
+TEST_F(PrefStoreTest, KeyHoldsOneKindAtATime) {
+    store.Open(dir.path());
+    store.SetInt("k", 5);
+    EXPECT_EQ(store.GetString("k", "dflt"), "dflt");
+    store.SetString("k", "five");
+    EXPECT_EQ(store.GetInt("k", 9), 9);
+    Reopen();
+    EXPECT_EQ(store.GetString("k"), "five");
+    EXPECT_EQ(store.GetInt("k", 9), 9);
+    // A text of digits is still a text.
+    store.SetString("n", "7");
+    Reopen();
+    EXPECT_EQ(store.GetInt("n", -1), -1);
+}
+
+TEST_F(PrefStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
+    struct Case {
+        const char* what;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"not json", "{\"Vombleton\": 3"},
+        {"root is a list", "[1, 2, 3]"},
+        {"root is a number", "300"},
+        {"empty file", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        eng::Log::Clear();
+        Spit(folder / "prefs.json", c.text);
+        eng::PrefStore s;
+        EXPECT_FALSE(s.Open(folder.path()));
+        EXPECT_EQ(s.ToJson(), nlohmann::json::object());
+        EXPECT_EQ(Slurp(folder / "prefs.json.corrupt-1"), c.text);
+        EXPECT_TRUE(eng::Log::Contains((folder / "prefs.json").string()));
+        // The store works on, and saves a fresh file.
+        s.SetInt("Vombleton", 300);
+        eng::PrefStore again;
+        EXPECT_TRUE(again.Open(folder.path()));
+        EXPECT_EQ(again.GetInt("Vombleton"), 300);
+    }
+}
+
+TEST_F(PrefStoreTest, EarlierKeptFileIsNeverOverwritten) {
+    Spit(file(), "first bad");
+    EXPECT_FALSE(store.Open(dir.path()));
+    Spit(file(), "second bad");
+    EXPECT_FALSE(store.Open(dir.path()));
+    EXPECT_EQ(Slurp(dir / "prefs.json.corrupt-1"), "first bad");
+    EXPECT_EQ(Slurp(dir / "prefs.json.corrupt-2"), "second bad");
+}
+
+TEST_F(PrefStoreTest, EntriesOfWrongKindAreDroppedTheRestKept) {
+    const std::string original =
+        R"({"Vombleton": 500, "Bad": [1], "Level": "3", "Half": 1.5, "Huge": 99999999999})";
+    Spit(file(), original);
+    EXPECT_FALSE(store.Open(dir.path()));
+    EXPECT_EQ(store.GetInt("Vombleton"), 500);
+    EXPECT_EQ(store.GetString("Level"), "3");
+    EXPECT_FALSE(store.HasKey("Bad"));
+    EXPECT_FALSE(store.HasKey("Half"));
+    EXPECT_FALSE(store.HasKey("Huge"));
+    EXPECT_TRUE(eng::Log::Contains("key 'Bad'"));
+    EXPECT_TRUE(eng::Log::Contains("key 'Huge'"));
+    // Nothing is lost: the original is kept, the good part saved.
+    EXPECT_EQ(Slurp(dir / "prefs.json.corrupt-1"), original);
+    Reopen();
+    EXPECT_EQ(store.GetInt("Vombleton"), 500);
+}
+
+TEST_F(PrefStoreTest, StaleTemporaryFileFromACrashIsHarmless) {
+    store.Open(dir.path());
+    store.SetInt("Vombleton", 700);
+    Spit(dir / "prefs.json.tmp", "{\"Vombleton\": 1");  // a write cut off part-way
+    Reopen();
+    EXPECT_EQ(store.GetInt("Vombleton"), 700);
+    store.SetInt("Vombleton", 800);
+    Reopen();
+    EXPECT_EQ(store.GetInt("Vombleton"), 800);
+}
+
+TEST_F(PrefStoreTest, FailedWriteLeavesPreviousFileReadable) {
+    store.Open(dir.path());
+    store.SetInt("Vombleton", 700);
+    // A directory where the temporary file must go makes every write fail,
+    // even for a user who may write anywhere.
+    std::filesystem::create_directory(dir / "prefs.json.tmp");
+    eng::Log::Clear();
+    store.SetInt("Vombleton", 10);
+    EXPECT_TRUE(eng::Log::Contains("PREFS"));
+    EXPECT_EQ(store.GetInt("Vombleton"), 10);  // kept for this run
+
+    eng::PrefStore other;
+    EXPECT_TRUE(other.Open(dir.path()));
+    EXPECT_EQ(other.GetInt("Vombleton"), 700);
+}
+
+TEST(Prefs, WorksInMemoryWhenNoFolderIsOpen) {
+    eng::Prefs::Close();
+    eng::Prefs::SetInt("Vombleton", 250);
+    eng::Prefs::SetString("Level", "4");
+    EXPECT_EQ(eng::Prefs::GetInt("Vombleton", 300), 250);
+    EXPECT_EQ(eng::Prefs::GetString("Level"), "4");
+    EXPECT_FALSE(eng::Prefs::Store().isOpen());
+    eng::Prefs::Close();
+    EXPECT_EQ(eng::Prefs::GetInt("Vombleton", 300), 300);
+}
+
+TEST(Prefs, StaticCallsReachTheOpenedFolder) {
+    TempFolder dir;
+    ASSERT_TRUE(eng::Prefs::Open(dir.path()));
+    eng::Prefs::SetInt("HighScore", 12);
+    eng::PrefStore reader;
+    reader.Open(dir.path());
+    EXPECT_EQ(reader.GetInt("HighScore"), 12);
+    eng::Prefs::Close();
+}
+
+}  // namespace

@@ -19,7 +19,7 @@ struct Keyframe {
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<Keyframe> keys);
     void AddKey(float time, float value) { AddKey(Keyframe{time, value, 0, 0}); }
@@ -28,12 +28,17 @@ public:
     float length() const { return keys_.empty() ? 0 : keys_.back().time; }
     const std::vector<Keyframe>& keys() const { return keys_; }
 
-private:
+  private:
     std::vector<Keyframe> keys_;
 };
 
 enum class AnimProperty {
-    LocalPositionX, LocalPositionY, LocalPositionZ, LocalScaleX, LocalScaleY, LocalScaleZ
+    LocalPositionX,
+    LocalPositionY,
+    LocalPositionZ,
+    LocalScaleX,
+    LocalScaleY,
+    LocalScaleZ
 };
 
 struct AnimationClip {
@@ -47,7 +52,7 @@ struct AnimationClip {
 // Plays one clip at a time on its own object.
 class Animation : public Component {
     PLONK_COMPONENT(Animation)
-public:
+  public:
     void AddClip(std::shared_ptr<const AnimationClip> clip, const std::string& name);
     // Starts the named clip from time 0 and applies its first sample at once.
     bool Play(const std::string& name);
@@ -58,7 +63,7 @@ public:
     // Called by the world's animation phase.
     void Advance(double dt);
 
-private:
+  private:
     void Apply();
     std::vector<std::pair<std::string, std::shared_ptr<const AnimationClip>>> clips_;
     std::shared_ptr<const AnimationClip> playing_;

@@ -21,11 +21,11 @@
 namespace eng {
 
 struct Collision2D {
-    Handle<Object> gameObject;      // the other object
-    Handle<Component> collider;     // the other object's collider
+    Handle<Object> gameObject;        // the other object
+    Handle<Component> collider;       // the other object's collider
     Handle<Component> otherCollider;  // our own collider
-    Handle<Component> rigidbody;    // the other object's rigid body, if it has one
-    Vec2 point;                     // a contact point, world units
+    Handle<Component> rigidbody;      // the other object's rigid body, if it has one
+    Vec2 point;                       // a contact point, world units
     Vec2 relativeVelocity;
 };
 
@@ -35,7 +35,7 @@ struct Trigger2D {
 };
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -75,7 +75,7 @@ public:
     virtual void OnCollisionEnter2D(const Collision2D&) {}
     virtual void OnTriggerEnter2D(const Trigger2D&) {}
 
-private:
+  private:
     friend class World;
     friend class Object;
     Object* object_ = nullptr;  // the owner; a component never outlives it
@@ -98,7 +98,9 @@ T* Object::GetComponentInChildren(bool includeInactive) const {
 }  // namespace eng
 
 // Declares the registered name of a component type, inside its class.
-#define PLONK_COMPONENT(T)                             \
-public:                                                \
-    static constexpr const char* kTypeName = #T;       \
-    const char* TypeName() const override { return kTypeName; }
+#define PLONK_COMPONENT(T)                       \
+  public:                                        \
+    static constexpr const char* kTypeName = #T; \
+    const char* TypeName() const override {      \
+        return kTypeName;                        \
+    }

@@ -17,11 +17,9 @@ struct EventKey {
     bool operator==(const EventKey&) const = default;
 };
 
-bool IsAlive(Id id);
-
 template <class... Args>
 class Event {
-public:
+  public:
     // Adds a handler; subscribers run in the order they subscribed. Adding the
     // same key twice adds it twice, as in C#.
     void Subscribe(EventKey key, std::function<void(Args...)> fn) {
@@ -46,7 +44,7 @@ public:
     }
     std::size_t count() const { return handlers_.size(); }
 
-private:
+  private:
     struct Entry {
         EventKey key;
         std::function<void(Args...)> fn;

@@ -21,6 +21,9 @@ struct Id {
     constexpr explicit operator bool() const { return gen != 0; }
 };
 
+// Whether the object or component with this id still exists in the current world.
+bool IsAlive(Id id);
+
 namespace detail {
 Object* ResolveObject(Id id);
 Component* ResolveComponent(Id id);
@@ -28,7 +31,7 @@ Component* ResolveComponent(Id id);
 
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* target) : id_(target ? target->id() : Id{}) {}
@@ -50,7 +53,7 @@ public:
     Id id() const { return id_; }
     void reset() { id_ = {}; }
 
-private:
+  private:
     Id id_;
 };
 
@@ -58,7 +61,7 @@ private:
 // whose holder was destroyed (with its scene) counts as empty.
 template <class T>
 class Slot {
-public:
+  public:
     // Takes the slot if it is empty; returns whether it did.
     bool FillIfEmpty(T* holder) {
         if (handle_) return false;
@@ -71,7 +74,7 @@ public:
     T* operator->() const { return handle_.get(); }
     explicit operator bool() const { return static_cast<bool>(handle_); }
 
-private:
+  private:
     Handle<T> handle_;
 };
 

@@ -9,7 +9,7 @@
 namespace eng {
 
 class Log {
-public:
+  public:
     // A plain diagnostic line, as the game writes them ("Pool is empty!").
     static void Write(std::string_view line);
     // A tagged warning about bad data: "ASSETS: assets/x.json: field 'a': not a number".

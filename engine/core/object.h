@@ -16,7 +16,7 @@ class World;
 class Component;
 
 class Object {
-public:
+  public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     ~Object();
@@ -52,7 +52,7 @@ public:
         AttachComponent(std::move(c));
         return raw;
     }
-    Component* AddComponent(std::unique_ptr<Component> c) { return AttachComponent(std::move(c)); }
+    Component* AddComponent(std::unique_ptr<Component> c);
 
     template <class T>
     T* GetComponent() const {
@@ -72,7 +72,7 @@ public:
     // Full path from the scene root, "Canvas/StartScreen/Content".
     std::string path() const;
 
-private:
+  private:
     friend class World;
     Object(World& world, std::string name);
     Component* AttachComponent(std::unique_ptr<Component> c);

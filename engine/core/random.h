@@ -6,7 +6,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     static void Seed(std::uint64_t seed);
     // Uniform integer in [min, maxExclusive); returns min when the range is empty.
     static int Range(int min, int maxExclusive);

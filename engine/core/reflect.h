@@ -56,7 +56,7 @@ SharedList<T> MakeList() {
 
 // Resolves links while a file is loaded: object paths relative to the file's root.
 class FieldContext {
-public:
+  public:
     virtual ~FieldContext() = default;
     virtual Object* ResolvePath(std::string_view path) = 0;
 };
@@ -205,7 +205,8 @@ struct FieldTraits<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>
             return true;
         }
         T* c = o->GetComponent<T>();
-        if (!c) return PLONK_FIELD_ERR("object '" + j.get<std::string>() + "' has no " + T::kTypeName);
+        if (!c)
+            return PLONK_FIELD_ERR("object '" + j.get<std::string>() + "' has no " + T::kTypeName);
         v = c;
         return true;
     }
@@ -271,46 +272,46 @@ struct TypeInfo {
 };
 
 class Registry {
-public:
+  public:
     static Registry& Get();
     void Add(TypeInfo info);
     const TypeInfo* Find(std::string_view name) const;
     std::vector<std::string> Names() const;
 
-private:
+  private:
     std::map<std::string, TypeInfo, std::less<>> types_;
 };
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class F>
     TypeBuilder& Field(std::string name, F T::*member) {
-        info_.fields.push_back(FieldInfo{
-            std::move(name),
-            [member](Component& c, const Json& j, FieldContext* ctx, std::string& err) {
-                return FieldTraits<F>::Read(j, static_cast<T&>(c).*member, ctx, err);
-            },
-            [member](const Component& c) {
-                return FieldTraits<F>::Write(static_cast<const T&>(c).*member);
-            }});
+        info_.fields.push_back(
+            FieldInfo{std::move(name),
+                      [member](Component& c, const Json& j, FieldContext* ctx, std::string& err) {
+                          return FieldTraits<F>::Read(j, static_cast<T&>(c).*member, ctx, err);
+                      },
+                      [member](const Component& c) {
+                          return FieldTraits<F>::Write(static_cast<const T&>(c).*member);
+                      }});
         return *this;
     }
     // A field read through a getter only (dump and expect, not data).
     template <class G>
     TypeBuilder& Property(std::string name, G getter) {
-        info_.fields.push_back(FieldInfo{
-            std::move(name),
-            [](Component&, const Json&, FieldContext*, std::string& err) {
-                err = "read-only";
-                return false;
-            },
-            [getter](const Component& c) {
-                auto v = getter(static_cast<const T&>(c));
-                return FieldTraits<decltype(v)>::Write(v);
-            }});
+        info_.fields.push_back(
+            FieldInfo{std::move(name),
+                      [](Component&, const Json&, FieldContext*, std::string& err) {
+                          err = "read-only";
+                          return false;
+                      },
+                      [getter](const Component& c) {
+                          auto v = getter(static_cast<const T&>(c));
+                          return FieldTraits<decltype(v)>::Write(v);
+                      }});
         return *this;
     }
     TypeBuilder& Method(std::string name, void (T::*fn)()) {
@@ -346,7 +347,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     TypeInfo& info_;
 };
 
@@ -368,8 +369,8 @@ bool RegisterType() {
     [[maybe_unused]] static const bool plonk_registered_##T = ::eng::RegisterType<T>();
 
 // Names an enumeration's values for data and dumps; at global scope.
-#define PLONK_ENUM_NAMES(E, ...)                                      \
-    template <>                                                       \
-    struct eng::EnumNames<E> {                                        \
-        static constexpr const char* names[] = {__VA_ARGS__};         \
+#define PLONK_ENUM_NAMES(E, ...)                              \
+    template <>                                               \
+    struct eng::EnumNames<E> {                                \
+        static constexpr const char* names[] = {__VA_ARGS__}; \
     };

@@ -25,11 +25,11 @@ namespace eng {
 enum class WaitKind { None, Seconds, NextFrame, EndOfFrame };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double remaining = 0;
-        unsigned long long startFrame = 0;
+        long long startFrame = 0;
         bool done = false;
 
         Routine get_return_object() {
@@ -62,7 +62,7 @@ public:
     handle_type release() { return std::exchange(h_, {}); }
     explicit operator bool() const { return static_cast<bool>(h_); }
 
-private:
+  private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};
@@ -71,7 +71,8 @@ private:
 };
 
 namespace detail {
-unsigned long long CurrentFrame();
+// The frame now running; between frames, the one that has just ended.
+long long CurrentFrame();
 
 struct WaitAwaiter {
     WaitKind kind;
@@ -92,9 +93,13 @@ inline detail::WaitAwaiter Wait(double seconds) {
     return {WaitKind::Seconds, seconds < 0 ? 0 : seconds};
 }
 // Resumes in the next frame's routine phase.
-inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {WaitKind::NextFrame, 0};
+}
 // Resumes after the frame has been drawn.
-inline detail::WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0}; }
+inline detail::WaitAwaiter EndOfFrame() {
+    return {WaitKind::EndOfFrame, 0};
+}
 
 // Identifies a started routine, to stop it.
 struct RoutineId {

@@ -5,7 +5,7 @@
 namespace eng {
 
 class Screen {
-public:
+  public:
     static int width();
     static int height();
     static void SetSize(int width, int height);

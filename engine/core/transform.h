@@ -19,7 +19,7 @@ struct Rect {
 };
 
 class Transform {
-public:
+  public:
     explicit Transform(Object& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -71,19 +71,25 @@ public:
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }
     Vec2 sizeDelta() const { return sizeDelta_; }
-    void SetAnchors(Vec2 min, Vec2 max) { anchorMin_ = min; anchorMax_ = max; }
+    void SetAnchors(Vec2 min, Vec2 max) {
+        anchorMin_ = min;
+        anchorMax_ = max;
+    }
     void SetPivot(Vec2 p) { pivot_ = p; }
     void SetSizeDelta(Vec2 s) { sizeDelta_ = s; }
     Vec2 anchoredPosition() const { return anchored_; }
     void SetAnchoredPosition(Vec2 p) { anchored_ = p; }
     // Anchored position and local z together.
-    void SetAnchoredPosition3D(Vec3 p) { anchored_ = p.xy(); localZ_ = p.z; }
+    void SetAnchoredPosition3D(Vec3 p) {
+        anchored_ = p.xy();
+        localZ_ = p.z;
+    }
     Vec3 anchoredPosition3D() const { return {anchored_, localZ_}; }
     // The resolved rectangle, relative to this transform's own pivot.
     Rect rect() const;
     Vec2 size() const;
 
-private:
+  private:
     friend class Object;
     friend class World;
     void DetachFromParent();

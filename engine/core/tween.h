@@ -22,12 +22,27 @@ float Evaluate(Ease ease, float t);
 using TweenValue = std::array<float, 4>;
 
 class Tween {
-public:
-    Tween& SetEase(Ease ease) { ease_ = ease; return *this; }
-    Tween& SetLoops(int loops) { loops_ = loops; return *this; }
-    Tween& SetDelay(double seconds) { delay_ = seconds; return *this; }
-    Tween& OnStart(std::function<void()> fn) { onStart_ = std::move(fn); return *this; }
-    Tween& OnComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return *this; }
+  public:
+    Tween& SetEase(Ease ease) {
+        ease_ = ease;
+        return *this;
+    }
+    Tween& SetLoops(int loops) {
+        loops_ = loops;
+        return *this;
+    }
+    Tween& SetDelay(double seconds) {
+        delay_ = seconds;
+        return *this;
+    }
+    Tween& OnStart(std::function<void()> fn) {
+        onStart_ = std::move(fn);
+        return *this;
+    }
+    Tween& OnComplete(std::function<void()> fn) {
+        onComplete_ = std::move(fn);
+        return *this;
+    }
     void Kill() { killed_ = true; }
 
     bool alive() const { return !killed_ && !completed_; }
@@ -36,10 +51,9 @@ public:
     // A tween of any value: get reads the present value at start, set writes
     // the interpolated one. Both must be safe to call while target lives.
     static Tween& Make(Object& target, int channels, std::function<TweenValue()> get,
-                       std::function<void(const TweenValue&)> set, TweenValue to,
-                       double duration);
+                       std::function<void(const TweenValue&)> set, TweenValue to, double duration);
 
-private:
+  private:
     friend class World;
     // Advances; returns false when the tween is over and may be dropped.
     bool Advance(double dt);
@@ -59,11 +73,11 @@ private:
 
 // The ready-made tweens of an object's transform.
 namespace tweens {
-Tween& Move(Object& o, Vec3 to, double duration);            // world position
-Tween& MoveLocal(Object& o, Vec3 to, double duration);       // local position
-Tween& AnchorPos(Object& o, Vec2 to, double duration);       // anchored position
-Tween& Scale(Object& o, Vec3 to, double duration);           // local scale
-Tween& RotateZ(Object& o, float degrees, double duration);   // local rotation about z
+Tween& Move(Object& o, Vec3 to, double duration);           // world position
+Tween& MoveLocal(Object& o, Vec3 to, double duration);      // local position
+Tween& AnchorPos(Object& o, Vec2 to, double duration);      // anchored position
+Tween& Scale(Object& o, Vec3 to, double duration);          // local scale
+Tween& RotateZ(Object& o, float degrees, double duration);  // local rotation about z
 // Whether any live tween acts on the object.
 bool IsTweening(const Object& o);
 // Kills every tween of the object.

@@ -33,7 +33,7 @@ class Animation;
 
 // An engine service that takes part in the frame (physics, input, drawing).
 class System {
-public:
+  public:
     virtual ~System() = default;
     virtual void BeginFrame() {}
     // One fixed physics step; deliver the step's events before returning.
@@ -45,8 +45,8 @@ public:
 };
 
 struct TimeState {
-    double deltaTime = 1.0 / 60.0;   // this frame's time
-    double time = 0;                 // game time at the start of this frame
+    double deltaTime = 1.0 / 60.0;  // this frame's time
+    double time = 0;                // game time at the start of this frame
     unsigned long long frameCount = 0;
     double fixedDeltaTime = 1.0 / 60.0;
     int maxCatchUpSteps = 5;
@@ -58,7 +58,7 @@ struct TimeState {
 using SceneLoader = std::function<bool(World&, int index, const std::string& name)>;
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -110,9 +110,11 @@ public:
     void LoadScene(std::string_view name);
     int activeSceneIndex() const { return activeScene_; }
     const std::string& activeSceneName() const { return activeSceneName_; }
-    // Loads a scene now, outside the frame (start-up and tests).
+    // Loads a scene now, outside the frame (start-up and tests). Scenes not
+    // in the build list load by name and have index -1.
     bool LoadSceneNow(int index);
-    bool sceneLoadPending() const { return pendingScene_ >= 0; }
+    bool LoadSceneNow(std::string_view name);
+    bool sceneLoadPending() const { return loadPending_; }
 
     // Systems, owned by the world; drawn and stepped in the order added.
     template <class T, class... A>
@@ -142,9 +144,11 @@ public:
     // Internal, for Object and Component.
     void OnComponentAdded(Object& o, Component& c);
     void OnActivated(Object& o);
+    void OnDeactivated(Object& o);
     void OnEnabled(Component& c);
+    bool inFrame() const { return inFrame_; }
 
-private:
+  private:
     struct Entry {
         Object* object = nullptr;
         Component* component = nullptr;
@@ -168,7 +172,8 @@ private:
     void AdvanceTweens(double dt);
     void AdvanceAnimations(double dt);
     void Flush();
-    void ApplySceneLoad();
+    bool ApplySceneLoad(int index, const std::string& name);
+    void StopRoutinesInTree(Object& o);
     void Resume(RoutineEntry& r);
 
     World* previous_ = nullptr;
@@ -189,11 +194,16 @@ private:
     SceneLoader loader_;
     int activeScene_ = -1;
     std::string activeSceneName_;
+    bool loadPending_ = false;
     int pendingScene_ = -1;
+    std::string pendingSceneName_;
+    bool inFrame_ = false;
 };
 
 // Shorthands for game code, acting on the current world.
-inline World& CurrentWorld() { return *World::Current(); }
+inline World& CurrentWorld() {
+    return *World::Current();
+}
 double DeltaTime();
 double GameTime();
 void Destroy(Object* o);

@@ -1,0 +1,35 @@
+#include "engine/core/random.h"
+
+#include <random>
+
+namespace eng {
+namespace {
+std::mt19937_64& Generator() {
+    static std::mt19937_64 g(20261222);
+    return g;
+}
+}  // namespace
+
+void Random::Seed(std::uint64_t seed) {
+    Generator().seed(seed);
+}
+
+// The distributions are written out rather than taken from <random>, whose
+// results differ between standard libraries; a seed must replay everywhere.
+int Random::Range(int min, int maxExclusive) {
+    if (maxExclusive <= min) return min;
+    auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - min);
+    std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+    std::uint64_t v;
+    do {
+        v = Generator()();
+    } while (v >= limit);
+    return static_cast<int>(min + static_cast<std::int64_t>(v % span));
+}
+
+float Random::Range(float min, float max) {
+    double unit = static_cast<double>(Generator()() >> 11) * (1.0 / 9007199254740992.0);
+    return static_cast<float>(min + (max - min) * unit);
+}
+
+}  // namespace eng

@@ -1,0 +1,177 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/object.h"
+
+namespace eng {
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        const Transform* next = nullptr;
+        for (auto* c : at->children_) {
+            if (!c->owner_.destroyed() && c->owner_.name() == part) {
+                next = c;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        at = next;
+    }
+    return const_cast<Transform*>(at);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    s.erase(std::find(s.begin(), s.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(parent_->childCount());
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+void Transform::DetachFromParent() {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    // A transform cannot go under itself or its own descendants, nor under a
+    // destroyed object.
+    if (parent && (parent->IsChildOf(*this) || parent->owner_.destroyed())) return;
+    Vec3 wp = position();
+    float wr = rotation();
+    Vec3 ws = lossyScale();
+    DetachFromParent();
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        SetRotation(wr);
+        SetPosition(wp);
+    }
+}
+
+void Transform::MakeRect() {
+    if (isRect_) return;
+    Vec3 lp = localPos_;
+    isRect_ = true;
+    SetLocalPosition(lp);
+}
+
+Vec2 Transform::size() const {
+    if (isRect_ && parent_ && parent_->isRect_) {
+        Vec2 ps = parent_->size();
+        return {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
+                ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+    }
+    return sizeDelta_;
+}
+
+Rect Transform::rect() const {
+    Vec2 s = size();
+    return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+}
+
+Vec2 Transform::AnchorOrigin() const {
+    if (!(isRect_ && parent_ && parent_->isRect_)) return {};
+    Rect pr = parent_->rect();
+    Vec2 amin{pr.x + anchorMin_.x * pr.w, pr.y + anchorMin_.y * pr.h};
+    Vec2 amax{pr.x + anchorMax_.x * pr.w, pr.y + anchorMax_.y * pr.h};
+    return {amin.x + (amax.x - amin.x) * pivot_.x, amin.y + (amax.y - amin.y) * pivot_.y};
+}
+
+Vec3 Transform::localPosition() const {
+    if (!isRect_) return localPos_;
+    return {AnchorOrigin() + anchored_, localZ_};
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+    if (!isRect_) {
+        localPos_ = p;
+        return;
+    }
+    anchored_ = p.xy() - AnchorOrigin();
+    localZ_ = p.z;
+}
+
+Affine Transform::localMatrix() const {
+    return Affine::TRS(localPosition().xy(), localRot_, localScale_.xy());
+}
+
+Affine Transform::worldMatrix() const {
+    Affine m = localMatrix();
+    for (const Transform* t = parent_; t; t = t->parent_) m = t->localMatrix() * m;
+    return m;
+}
+
+Vec3 Transform::position() const {
+    Affine m = worldMatrix();
+    float z = 0;
+    for (const Transform* t = this; t; t = t->parent_) z += t->localPosition().z;
+    return {m.tx, m.ty, z};
+}
+
+void Transform::SetPosition(Vec3 p) {
+    if (!parent_) {
+        SetLocalPosition(p);
+        return;
+    }
+    Vec2 local = parent_->worldMatrix().Inverse().Apply(p.xy());
+    SetLocalPosition({local, p.z - parent_->position().z});
+}
+
+float Transform::rotation() const {
+    float r = 0;
+    for (const Transform* t = this; t; t = t->parent_) r += t->localRot_;
+    return r;
+}
+
+void Transform::SetRotation(float degrees) {
+    localRot_ = parent_ ? degrees - parent_->rotation() : degrees;
+}
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        s = {s.x * t->localScale_.x, s.y * t->localScale_.y, s.z * t->localScale_.z};
+    return s;
+}
+
+}  // namespace eng

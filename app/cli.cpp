@@ -1,0 +1,127 @@
+#include "app/cli.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace app {
+namespace {
+
+template <class T>
+bool ParseWhole(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+CliResult Fail(std::string message) {
+    CliResult r;
+    r.exitCode = kExitBadInput;
+    r.message = "plonkaroo: " + std::move(message) + "\nTry 'plonkaroo --help'.";
+    return r;
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "Usage: plonkaroo [--headless] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]\n"
+           "                 [--script FILE] [--frames N] [--screenshot FILE] [--dump FILE]\n"
+           "                 [--platform linux|android] [--help]\n"
+           "\n"
+           "  --headless         no window and no sound; draw off-screen at a fixed 1/60 s\n"
+           "  --data-dir DIR     keep save data in DIR instead of $XDG_DATA_HOME/plonkaroo\n"
+           "  --scene INDEX|NAME start in that scene (0 menu, 1 level play, Score)\n"
+           "  --seed N           seed the random generator (headless runs default to 1)\n"
+           "  --script FILE      play the commands in FILE, then exit\n"
+           "  --frames N         exit after N frames\n"
+           "  --screenshot FILE  write the last drawn frame as PNG at exit\n"
+           "  --dump FILE        write the scene tree, preferences and log as JSON at exit\n"
+           "  --platform NAME    linux (default) or android (recorded platform services)\n"
+           "  --help             show this text\n"
+           "\n"
+           "Exit status: 0 success, 1 a script's expect failed, 2 bad arguments or a\n"
+           "malformed script.\n";
+}
+
+CliResult ParseCommandLine(const std::vector<std::string>& args) {
+    CliResult result;
+    Options& o = result.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inlineValue;
+        if (auto eq = flag.find('='); flag.starts_with("--") && eq != std::string::npos) {
+            inlineValue = flag.substr(eq + 1);
+            flag.resize(eq);
+        }
+        auto noValue = [&]() -> bool { return !inlineValue; };
+        // The flag's value: after '=' or the next argument.
+        auto value = [&](std::string& out) -> bool {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+
+        if (flag == "--help" || flag == "-h") {
+            if (!noValue()) return Fail("'--help' takes no value");
+            result.exitCode = kExitOk;
+            result.message = Usage();
+            return result;
+        }
+        if (flag == "--headless") {
+            if (!noValue()) return Fail("'--headless' takes no value");
+            o.headless = true;
+            continue;
+        }
+
+        std::string v;
+        if (flag == "--data-dir" || flag == "--scene" || flag == "--seed" || flag == "--script" ||
+            flag == "--frames" || flag == "--screenshot" || flag == "--dump" ||
+            flag == "--platform") {
+            if (!value(v)) return Fail("'" + flag + "' needs a value");
+            if (v.empty()) return Fail("'" + flag + "' needs a non-empty value");
+        } else if (flag.starts_with("-")) {
+            return Fail("unknown option '" + flag + "'");
+        } else {
+            return Fail("unexpected argument '" + flag + "'");
+        }
+
+        if (flag == "--data-dir") {
+            o.dataDir = v;
+        } else if (flag == "--scene") {
+            o.scene = v;
+        } else if (flag == "--seed") {
+            std::uint64_t seed = 0;
+            if (!ParseWhole(v, seed))
+                return Fail("'--seed' needs a whole number from 0 up, got '" + v + "'");
+            o.seed = seed;
+        } else if (flag == "--frames") {
+            long long frames = 0;
+            if (!ParseWhole(v, frames))
+                return Fail("'--frames' needs a whole number, got '" + v + "'");
+            if (frames < 0) return Fail("'--frames' cannot be negative, got '" + v + "'");
+            o.frames = frames;
+        } else if (flag == "--script") {
+            o.script = v;
+        } else if (flag == "--screenshot") {
+            o.screenshot = v;
+        } else if (flag == "--dump") {
+            o.dump = v;
+        } else if (flag == "--platform") {
+            if (v != "linux" && v != "android")
+                return Fail("'--platform' must be linux or android, got '" + v + "'");
+            o.platform = v;
+        }
+    }
+    return result;
+}
+
+CliResult ParseCommandLine(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return ParseCommandLine(args);
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+// The command line of plonkaroo. main() parses it once at start-up; tests
+// parse tables of argument lists. Parsing never exits the process: it says
+// what to do and with which status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Exit statuses, shared by the command line, the script and the run.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitExpectFailed = 1;  // a script's expect did not hold
+inline constexpr int kExitBadInput = 2;      // bad arguments or a malformed script
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;               // empty: the default data folder
+    std::optional<std::string> scene;  // build index ("1") or name ("Score")
+    std::optional<std::uint64_t> seed;
+    std::string script;               // empty: no script
+    std::optional<long long> frames;  // exit after this many frames
+    std::string screenshot;           // PNG written at exit
+    std::string dump;                 // JSON written at exit
+    std::string platform = "linux";   // "linux" or "android"
+};
+
+struct CliResult {
+    Options options;
+    // Set when the program should stop now with this status, printing
+    // `message` (usage on --help to stdout, an error to stderr).
+    std::optional<int> exitCode;
+    std::string message;
+};
+
+// `args` excludes the program name. Flags take their value as the next
+// argument or after '=' ("--seed=7").
+CliResult ParseCommandLine(const std::vector<std::string>& args);
+CliResult ParseCommandLine(int argc, const char* const* argv);
+
+std::string Usage();
+
+}  // namespace app

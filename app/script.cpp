@@ -1,0 +1,368 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// A bad line: carries the message up to ParseScript, which adds the place.
+struct LineError {
+    std::string message;
+};
+
+std::string Trim(std::string_view s) {
+    auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos) return {};
+    auto e = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// Splits on blanks; "..." is one token with \" and \\ escapes; '#' outside
+// quotes ends the line.
+std::vector<Token> Tokenize(std::string_view line) {
+    std::vector<Token> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        char ch = line[i];
+        if (ch == ' ' || ch == '\t' || ch == '\r') {
+            ++i;
+            continue;
+        }
+        if (ch == '#') break;
+        Token t;
+        if (ch == '"') {
+            t.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\'))
+                    c = line[i++];
+                t.text += c;
+            }
+            if (!closed) throw LineError{"unterminated quote"};
+            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+                line[i] != '#')
+                throw LineError{"text after a closing quote"};
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                if (line[i] == '"') throw LineError{"a quote inside a word"};
+                t.text += line[i++];
+            }
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+bool ToNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    const char* b = s.data();
+    if (*b == '+') ++b;  // from_chars does not take a leading '+'
+    auto [end, ec] = std::from_chars(b, s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+bool IsWhole(const std::string& s) {
+    std::size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
+    if (i == s.size()) return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+ScriptValue ToValue(const Token& t) {
+    ScriptValue v;
+    v.text = t.text;
+    if (t.quoted) {
+        v.kind = ScriptValue::Kind::Text;
+    } else if (ToNumber(t.text, v.number)) {
+        v.kind = ScriptValue::Kind::Number;
+        v.isWhole = IsWhole(t.text);
+    } else {
+        v.kind = ScriptValue::Kind::Word;
+    }
+    return v;
+}
+
+std::optional<CompareOp> ToOp(std::string_view s) {
+    if (s == "==") return CompareOp::Eq;
+    if (s == "!=") return CompareOp::Ne;
+    if (s == "<") return CompareOp::Lt;
+    if (s == ">") return CompareOp::Gt;
+    if (s == "<=") return CompareOp::Le;
+    if (s == ">=") return CompareOp::Ge;
+    return std::nullopt;
+}
+
+class LineParser {
+  public:
+    LineParser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+
+    Command Parse() {
+        Command c;
+        const std::string& name = t_[0].text;
+        if (t_[0].quoted) throw LineError{"a command cannot be quoted"};
+        name_ = name;
+        using K = Command::Kind;
+        if (name == "wait") {
+            Count(1, "'wait' needs a number of seconds");
+            c.kind = K::Wait;
+            c.seconds = Number(1, "'wait' needs a number of seconds");
+            if (c.seconds < 0) throw LineError{"'wait' cannot be negative"};
+        } else if (name == "frames") {
+            Count(1, "'frames' needs a number of frames");
+            c.kind = K::Frames;
+            const auto& s = t_[1].text;
+            if (t_[1].quoted || !IsWhole(s))
+                throw LineError{"'frames' needs a whole number of frames"};
+            auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), c.count);
+            if (ec != std::errc() || c.count < 0)
+                throw LineError{"'frames' needs a whole number of frames from 0 up"};
+        } else if (name == "press" || name == "move" || name == "wpress" || name == "wmove") {
+            std::string need = "'" + name + "' needs X and Y";
+            Count(2, need);
+            c.kind = name == "press"    ? K::Press
+                     : name == "move"   ? K::Move
+                     : name == "wpress" ? K::WPress
+                                        : K::WMove;
+            c.point = {static_cast<float>(Number(1, need)), static_cast<float>(Number(2, need))};
+        } else if (name == "release" || name == "back") {
+            Count(0, "'" + name + "' takes nothing after it");
+            c.kind = name == "release" ? K::Release : K::Back;
+        } else if (name == "click") {
+            Count(1, "'click' needs an object path");
+            c.kind = K::Click;
+            c.path = Path(1);
+        } else if (name == "call") {
+            if (t_.size() != 2 && t_.size() != 3)
+                throw LineError{"'call' needs Type.Operation and at most one argument"};
+            c.kind = K::Call;
+            Dotted(1, "'call' needs Type.Operation", c.type, c.member);
+            if (t_.size() == 3) {
+                c.hasArg = true;
+                c.arg = t_[2].text;
+            }
+        } else if (name == "clock") {
+            Count(1, "'clock' needs a time as YYYY-MM-DDTHH:MM:SS");
+            c.kind = K::Clock;
+            c.clock = Clock(t_[1].text);
+        } else if (name == "pref") {
+            Count(2, "'pref' needs a key and a value");
+            c.kind = K::Pref;
+            c.key = t_[1].text;
+            c.value = ToValue(t_[2]);
+            if (c.value.kind == ScriptValue::Kind::Word ||
+                (c.value.kind == ScriptValue::Kind::Number && !c.value.isWhole))
+                throw LineError{"'pref' value must be a whole number or \"text\", got '" +
+                                t_[2].text + "'"};
+        } else if (name == "ads") {
+            Count(1, "'ads' needs ready, none or fail");
+            c.kind = K::Ads;
+            c.word = OneOf(1, {"ready", "none", "fail"}, "'ads' needs ready, none or fail");
+        } else if (name == "video") {
+            Count(1, "'video' needs watch or skip");
+            c.kind = K::Video;
+            c.word = OneOf(1, {"watch", "skip"}, "'video' needs watch or skip");
+        } else if (name == "remote") {
+            Count(2, "'remote' needs a key and a number");
+            c.kind = K::Remote;
+            c.key = t_[1].text;
+            c.value = ToValue(t_[2]);
+            if (c.value.kind != ScriptValue::Kind::Number)
+                throw LineError{"'remote' value must be a number, got '" + t_[2].text + "'"};
+        } else if (name == "expect") {
+            ParseExpect(c);
+        } else if (name == "screenshot" || name == "dump") {
+            Count(1, "'" + name + "' needs a file name");
+            c.kind = name == "screenshot" ? K::Screenshot : K::Dump;
+            c.path = t_[1].text;
+            if (c.path.empty()) throw LineError{"'" + name + "' needs a file name"};
+        } else {
+            throw LineError{"unknown command '" + name + "'"};
+        }
+        return c;
+    }
+
+  private:
+    void Count(std::size_t n, const std::string& message) const {
+        if (t_.size() != n + 1) throw LineError{message};
+    }
+    double Number(std::size_t i, const std::string& message) const {
+        double v = 0;
+        if (t_[i].quoted || !ToNumber(t_[i].text, v))
+            throw LineError{message + ", got '" + t_[i].text + "'"};
+        return v;
+    }
+    std::string Path(std::size_t i) const {
+        const std::string& p = t_[i].text;
+        if (p.empty() || p.front() == '/' || p.back() == '/' || p.find("//") != std::string::npos)
+            throw LineError{"bad object path '" + p + "'"};
+        return p;
+    }
+    void Dotted(std::size_t i, const std::string& message, std::string& a, std::string& b) const {
+        const std::string& s = t_[i].text;
+        auto dot = s.find('.');
+        if (t_[i].quoted || dot == std::string::npos || dot == 0 || dot + 1 == s.size() ||
+            s.find('.', dot + 1) != std::string::npos)
+            throw LineError{message + ", got '" + s + "'"};
+        a = s.substr(0, dot);
+        b = s.substr(dot + 1);
+    }
+    std::string OneOf(std::size_t i, std::initializer_list<const char*> words,
+                      const std::string& message) const {
+        for (const char* w : words)
+            if (!t_[i].quoted && t_[i].text == w) return w;
+        throw LineError{message + ", got '" + t_[i].text + "'"};
+    }
+    CompareOp Op(std::size_t i) const {
+        auto op = ToOp(t_[i].text);
+        if (!op || t_[i].quoted)
+            throw LineError{"bad OP '" + t_[i].text + "' (use == != < > <= >=)"};
+        return *op;
+    }
+    static void CheckOrdering(CompareOp op, const ScriptValue& v) {
+        if (op != CompareOp::Eq && op != CompareOp::Ne && v.kind != ScriptValue::Kind::Number)
+            throw LineError{std::string("'") + OpText(op) + "' needs a number, got '" + v.text +
+                            "'"};
+    }
+    static LocalTime Clock(const std::string& s) {
+        LocalTime t;
+        char tail = 0;
+        int n = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &t.year, &t.month, &t.day,
+                            &t.hour, &t.minute, &t.second, &tail);
+        static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        bool ok = n == 6 && s.size() == 19 && t.year >= 1970 && t.month >= 1 && t.month <= 12 &&
+                  t.day >= 1 && t.day <= kDays[t.month - 1] && t.hour <= 23 && t.minute <= 59 &&
+                  t.second <= 59 && t.hour >= 0 && t.minute >= 0 && t.second >= 0;
+        bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+        if (ok && t.month == 2 && t.day == 29 && !leap) ok = false;
+        if (!ok) throw LineError{"'clock' needs a time as YYYY-MM-DDTHH:MM:SS, got '" + s + "'"};
+        return t;
+    }
+
+    void ParseExpect(Command& c) {
+        using K = Command::Kind;
+        if (t_.size() < 2) throw LineError{"'expect' needs something to check"};
+        const std::string& what = t_[1].text;
+        if (!t_[1].quoted && what == "object") {
+            Count(3, "'expect object' needs PATH active|inactive|missing");
+            c.kind = K::ExpectObject;
+            c.path = Path(2);
+            c.word = OneOf(3, {"active", "inactive", "missing"},
+                           "'expect object' needs active, inactive or missing");
+        } else if (!t_[1].quoted && what == "text") {
+            Count(4, "'expect text' needs PATH == \"TEXT\"");
+            c.kind = K::ExpectText;
+            c.path = Path(2);
+            c.op = Op(3);
+            if (c.op != CompareOp::Eq && c.op != CompareOp::Ne)
+                throw LineError{"'expect text' compares with == or !="};
+            if (!t_[4].quoted) throw LineError{"'expect text' needs the text in quotes"};
+            c.value = ToValue(t_[4]);
+        } else if (!t_[1].quoted && what == "pref") {
+            Count(4, "'expect pref' needs KEY OP VALUE");
+            c.kind = K::ExpectPref;
+            c.key = t_[2].text;
+            c.op = Op(3);
+            c.value = ToValue(t_[4]);
+            CheckOrdering(c.op, c.value);
+        } else if (!t_[1].quoted && what == "log") {
+            Count(2, "'expect log' needs \"TEXT\"");
+            if (!t_[2].quoted) throw LineError{"'expect log' needs the text in quotes"};
+            c.kind = K::ExpectLog;
+            c.value = ToValue(t_[2]);
+        } else {
+            Count(4, "'expect' needs Type.Field OP VALUE");
+            c.kind = K::ExpectField;
+            Dotted(1, "'expect' needs Type.Field OP VALUE", c.type, c.member);
+            c.op = Op(2);
+            c.value = ToValue(t_[3]);
+            CheckOrdering(c.op, c.value);
+        }
+    }
+
+    std::vector<Token> t_;
+    std::string name_;
+};
+
+}  // namespace
+
+const char* OpText(CompareOp op) {
+    switch (op) {
+        case CompareOp::Eq:
+            return "==";
+        case CompareOp::Ne:
+            return "!=";
+        case CompareOp::Lt:
+            return "<";
+        case CompareOp::Gt:
+            return ">";
+        case CompareOp::Le:
+            return "<=";
+        case CompareOp::Ge:
+            return ">=";
+    }
+    return "?";
+}
+
+std::string Where(const Script& s, const Command& c) {
+    return s.name + ":" + std::to_string(c.line);
+}
+
+ParseResult ParseScript(std::string_view text, std::string name) {
+    ParseResult result;
+    Script script;
+    script.name = std::move(name);
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        auto end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view raw = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        try {
+            auto tokens = Tokenize(raw);
+            if (tokens.empty()) continue;
+            Command c = LineParser(std::move(tokens)).Parse();
+            c.line = lineNo;
+            c.source = Trim(raw);
+            script.commands.push_back(std::move(c));
+        } catch (const LineError& e) {
+            result.error =
+                ScriptError{lineNo, script.name + ":" + std::to_string(lineNo) + ": " + e.message};
+            return result;
+        }
+        if (end == text.size()) break;
+    }
+    result.script = std::move(script);
+    return result;
+}
+
+ParseResult LoadScript(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        ParseResult r;
+        r.error = ScriptError{0, file + ": cannot open the script"};
+        return r;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ParseScript(ss.str(), file);
+}
+
+}  // namespace app

@@ -1,0 +1,96 @@
+// The script language of headless and scripted runs: one command a line,
+// '#' starts a comment (outside quotes). ParseScript checks the whole file
+// before anything runs, so a malformed script loses nothing; the runtime
+// (app/runtime.h) plays the commands between frames.
+//
+// Units: times in seconds of game time; press/move in pixels of the
+// 1280x720 reference, origin top-left, y down; wpress/wmove in world units.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace app {
+
+enum class CompareOp { Eq, Ne, Lt, Gt, Le, Ge };
+const char* OpText(CompareOp op);
+
+// The right-hand side of an expect, or a pref value.
+struct ScriptValue {
+    enum class Kind { Number, Text, Word };  // 12.5 | "quoted" | Won, true
+    Kind kind = Kind::Word;
+    double number = 0;
+    std::string text;      // the text, the word, or the number as written
+    bool isWhole = false;  // a Number written with digits only (pref: an integer)
+};
+
+struct LocalTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+struct Command {
+    enum class Kind {
+        Wait,    // seconds
+        Frames,  // count
+        Press,   // point (screen)
+        Move,    // point (screen)
+        Release,
+        WPress,  // point (world)
+        WMove,   // point (world)
+        Click,   // path
+        Call,    // type, member (operation), arg / hasArg
+        Back,
+        Clock,         // clock
+        Pref,          // key, value
+        Ads,           // word: ready | none | fail
+        Video,         // word: watch | skip
+        Remote,        // key, value (number)
+        ExpectField,   // type, member, op, value
+        ExpectObject,  // path, word: active | inactive | missing
+        ExpectText,    // path, value (text)
+        ExpectPref,    // key, op, value
+        ExpectLog,     // value (text)
+        Screenshot,    // path (file)
+        Dump,          // path (file)
+    };
+    Kind kind = Kind::Frames;
+    int line = 0;        // 1-based line in the file
+    std::string source;  // the line as written, trimmed
+    double seconds = 0;
+    long long count = 0;
+    eng::Vec2 point;
+    std::string type, member, path, key, word, arg;
+    bool hasArg = false;
+    CompareOp op = CompareOp::Eq;
+    ScriptValue value;
+    LocalTime clock;
+};
+
+struct Script {
+    std::string name;  // file name, for messages
+    std::vector<Command> commands;
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;  // "script.txt:7: unknown command 'pres'"
+};
+
+struct ParseResult {
+    std::optional<Script> script;
+    std::optional<ScriptError> error;  // the first bad line
+};
+
+// `name` prefixes messages ("script.txt:7: ...").
+ParseResult ParseScript(std::string_view text, std::string name);
+// Reads and parses the file; a missing file is an error on line 0.
+ParseResult LoadScript(const std::string& file);
+
+// How a script line names itself in messages: "script.txt:7".
+std::string Where(const Script& s, const Command& c);
+
+}  // namespace app

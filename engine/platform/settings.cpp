@@ -1,0 +1,139 @@
+#include "engine/platform/settings.h"
+
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/file_io.h"
+
+namespace eng {
+namespace {
+
+using nlohmann::json;
+
+json BuiltIn() {
+    return {{"storeUrl", ""},
+            {"privacyUrl", ""},
+            {"facebookUrl", ""},
+            {"version", 1.0},
+            {"adUnits", {{"banner", ""}, {"interstitial", ""}, {"rewarded", ""}}},
+            {"moreApps", json::array()}};
+}
+
+std::optional<json>& Current() {
+    static std::optional<json> s;
+    return s;
+}
+
+// Reads a settings file; nullopt when it is missing (quietly, if `quiet`) or
+// malformed (always reported).
+std::optional<json> ReadObject(const std::filesystem::path& path, bool quietIfMissing) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        if (!quietIfMissing) Log::Warn("SETTINGS", path.string() + ": missing, using defaults");
+        return std::nullopt;
+    }
+    std::string text, err;
+    if (!ReadFile(path, text, &err)) {
+        Log::Warn("SETTINGS", err + ", using defaults");
+        return std::nullopt;
+    }
+    json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        Log::Warn("SETTINGS", path.string() + ": not valid JSON, using defaults");
+        return std::nullopt;
+    }
+    if (!doc.is_object()) {
+        Log::Warn("SETTINGS", path.string() + ": root is not an object, using defaults");
+        return std::nullopt;
+    }
+    return doc;
+}
+
+bool SameKind(const json& a, const json& b) {
+    if (a.is_number() && b.is_number()) return true;
+    return a.type() == b.type();
+}
+
+void Merge(json& into, const json& from, const std::string& file, const std::string& prefix) {
+    for (auto& [key, v] : from.items()) {
+        const std::string name = prefix + key;
+        auto it = into.find(key);
+        if (it == into.end() || it->is_null()) {
+            into[key] = v;
+        } else if (it->is_object() && v.is_object()) {
+            Merge(*it, v, file, name + ".");
+        } else if (!SameKind(*it, v)) {
+            Log::Warn("SETTINGS", file + ": key '" + name + "': expected a " + it->type_name() +
+                                      ", got a " + v.type_name() + "; kept the default");
+        } else {
+            *it = v;
+        }
+    }
+}
+
+std::filesystem::path DefaultShippedFile() {
+    const char* dir = std::getenv("PLONK_ASSET_DIR");
+    return std::filesystem::path(dir && dir[0] ? dir : "assets") / "settings.json";
+}
+
+}  // namespace
+
+void Settings::Load(const std::filesystem::path& shippedFile,
+                    const std::filesystem::path& overrideFile) {
+    json s = BuiltIn();
+    if (auto shipped = ReadObject(shippedFile, /*quietIfMissing=*/false))
+        Merge(s, *shipped, shippedFile.string(), "");
+    if (!overrideFile.empty())
+        if (auto local = ReadObject(overrideFile, /*quietIfMissing=*/true))
+            Merge(s, *local, overrideFile.string(), "");
+    Current() = std::move(s);
+}
+
+void Settings::Set(nlohmann::json settings) {
+    Current() = std::move(settings);
+}
+
+const nlohmann::json& Settings::Get() {
+    if (!Current()) Load(DefaultShippedFile(), DataFolder::path() / "settings.json");
+    return *Current();
+}
+
+std::string Settings::GetString(std::string_view key, std::string_view defaultValue) {
+    const auto& s = Get();
+    auto it = s.find(key);
+    if (it != s.end() && it->is_string()) return it->get<std::string>();
+    return std::string(defaultValue);
+}
+
+double Settings::GetNumber(std::string_view key, double defaultValue) {
+    const auto& s = Get();
+    auto it = s.find(key);
+    if (it != s.end() && it->is_number()) return it->get<double>();
+    return defaultValue;
+}
+
+bool Settings::GetBool(std::string_view key, bool defaultValue) {
+    const auto& s = Get();
+    auto it = s.find(key);
+    if (it != s.end() && it->is_boolean()) return it->get<bool>();
+    return defaultValue;
+}
+
+std::string Settings::adUnit(std::string_view kind) {
+    const auto& s = Get();
+    auto units = s.find("adUnits");
+    if (units == s.end() || !units->is_object()) return {};
+    auto it = units->find(kind);
+    return it != units->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+nlohmann::json Settings::moreApps() {
+    const auto& s = Get();
+    auto it = s.find("moreApps");
+    return it != s.end() && it->is_array() ? *it : json::array();
+}
+
+}  // namespace eng

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+
+using namespace eng;
+
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4);
+    EXPECT_NEAR(a.y, b.y, 1e-4);
+    EXPECT_NEAR(a.z, b.z, 1e-4);
+}
+
+TEST(Transform, WorldPlacementThroughAScaledRotatedParent) {
+    World w;
+    Object& p = w.CreateObject("p");
+    p.transform().SetPosition({10, 0, 0});
+    p.transform().SetLocalRotation(90);
+    p.transform().SetLocalScale({2, 2, 1});
+    Object& c = w.CreateObject("c", &p.transform());
+    c.transform().SetLocalPosition({1, 0, 0});
+    ExpectNear(c.transform().position(), {10, 2, 0});
+    c.transform().SetPosition({8, 0, 0});
+    ExpectNear(c.transform().localPosition(), {0, 1, 0});
+    EXPECT_NEAR(c.transform().rotation(), 90, 1e-5);
+}
+
+TEST(Transform, SetParentKeepsOrKeepsNotTheWorldPlacement) {
+    World w;
+    Object& p = w.CreateObject("p");
+    p.transform().SetPosition({5, 5, 0});
+    p.transform().SetLocalScale({0.5f, 0.5f, 1});
+    Object& a = w.CreateObject("a");
+    a.transform().SetPosition({6, 5, 0});
+    Object& b = w.CreateObject("b");
+    b.transform().SetPosition({6, 5, 0});
+    a.transform().SetParent(&p.transform(), true);
+    b.transform().SetParent(&p.transform(), false);
+    ExpectNear(a.transform().position(), {6, 5, 0});
+    ExpectNear(a.transform().localScale(), {2, 2, 1});
+    ExpectNear(b.transform().position(), {8, 7.5f, 0});
+    EXPECT_EQ(p.transform().childCount(), 2);
+    EXPECT_EQ(b.transform().GetSiblingIndex(), 1);
+}
+
+TEST(Transform, FindByPathIncludesInactiveChildren) {
+    World w;
+    Object& root = w.CreateObject("Popup");
+    Object& content = w.CreateObject("Content", &root.transform());
+    Object& image = w.CreateObject("Image", &content.transform());
+    Object& yes = w.CreateObject("Yes", &image.transform());
+    image.SetActive(false);
+    EXPECT_EQ(root.Find("Content/Image/Yes"), &yes);
+    EXPECT_EQ(root.Find("Content/Image/No"), nullptr);
+    EXPECT_EQ(root.Find("Image/Yes"), nullptr);  // paths start at direct children
+    EXPECT_EQ(yes.path(), "Popup/Content/Image/Yes");
+    EXPECT_FALSE(yes.activeInHierarchy());
+}
+
+TEST(RectTransform, AnchoredPositionInsideTheParentRect) {
+    World w;
+    Object& canvas = w.CreateObject("Canvas");
+    canvas.transform().MakeRect();
+    canvas.transform().SetSizeDelta({1280, 720});
+    Object& panel = w.CreateObject("Panel", &canvas.transform());
+    Transform& t = panel.transform();
+    t.MakeRect();
+    struct Case {
+        Vec2 anchor, pivot, anchored, size;
+        Vec2 local;  // expected local position of the pivot
+    };
+    for (Case c : {Case{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {0, 0}},
+                   Case{{0, 0}, {0, 0}, {10, 20}, {100, 50}, {-640 + 10, -360 + 20}},
+                   Case{{1, 1}, {1, 1}, {-5, -5}, {100, 50}, {640 - 5, 360 - 5}},
+                   Case{{0.5f, 1}, {0.5f, 1}, {0, 0}, {100, 50}, {0, 360}}}) {
+        t.SetAnchors(c.anchor, c.anchor);
+        t.SetPivot(c.pivot);
+        t.SetSizeDelta(c.size);
+        t.SetAnchoredPosition(c.anchored);
+        ExpectNear(t.localPosition(), {c.local, 0});
+        t.SetLocalPosition({c.local.x + 1, c.local.y, 0});
+        EXPECT_NEAR(t.anchoredPosition().x, c.anchored.x + 1, 1e-4);
+    }
+    // Stretched anchors take the parent's size plus the size delta.
+    t.SetAnchors({0, 0}, {1, 1});
+    t.SetSizeDelta({-20, -20});
+    EXPECT_NEAR(t.size().x, 1260, 1e-4);
+    EXPECT_NEAR(t.size().y, 700, 1e-4);
+}
+
+}  // namespace

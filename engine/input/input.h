@@ -11,13 +11,13 @@
 namespace eng {
 
 class Input {
-public:
+  public:
     // This frame's state, for game code.
     static bool GetMouseButtonDown(int button = 0);  // went down this frame
     static bool GetMouseButton(int button = 0);      // is held
     static bool GetMouseButtonUp(int button = 0);    // went up this frame
     static Vec2 mousePosition();
-    static bool GetBackKeyDown();                    // went down this frame
+    static bool GetBackKeyDown();  // went down this frame
 
     // Feeding, between two frames.
     static void SetPointerPosition(Vec2 screen);

@@ -1,0 +1,76 @@
+#include "engine/input/input.h"
+
+namespace eng {
+namespace {
+
+// What was fed since the last BeginFrame, and what that frame latched.
+struct Fed {
+    bool held = false;      // the pointer's physical state right now
+    bool wentDown = false;  // at least one press since the last latch
+    bool wentUp = false;    // at least one release since the last latch
+    bool back = false;
+    Vec2 position;
+};
+struct Latched {
+    bool down = false;
+    bool held = false;
+    bool up = false;
+    bool back = false;
+    Vec2 position;
+};
+
+Fed fed;
+Latched frame;
+
+}  // namespace
+
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && frame.down;
+}
+bool Input::GetMouseButton(int button) {
+    return button == 0 && frame.held;
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && frame.up;
+}
+Vec2 Input::mousePosition() {
+    return frame.position;
+}
+bool Input::GetBackKeyDown() {
+    return frame.back;
+}
+
+void Input::SetPointerPosition(Vec2 screen) {
+    fed.position = screen;
+}
+
+void Input::SetPointerDown(bool down) {
+    // Repeats of the same state (a second press without a release) are not
+    // new edges.
+    if (down == fed.held) return;
+    fed.held = down;
+    if (down)
+        fed.wentDown = true;
+    else
+        fed.wentUp = true;
+}
+
+void Input::PressBack() {
+    fed.back = true;
+}
+
+void Input::BeginFrame() {
+    frame.down = fed.wentDown;
+    frame.up = fed.wentUp;
+    frame.held = fed.held;
+    frame.back = fed.back;
+    frame.position = fed.position;
+    fed.wentDown = fed.wentUp = fed.back = false;
+}
+
+void Input::Reset() {
+    fed = {};
+    frame = {};
+}
+
+}  // namespace eng

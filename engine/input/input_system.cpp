@@ -1,0 +1,10 @@
+#include "engine/input/input_system.h"
+
+namespace eng {
+
+void InputSystem::BeginFrame() {
+    if (feed_) feed_();
+    Input::BeginFrame();
+}
+
+}  // namespace eng

@@ -1,0 +1,84 @@
+#include "engine/audio/audio_source.h"
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace eng {
+namespace {
+
+double Now() {
+    World* w = World::Current();
+    return w ? w->time().time : 0;
+}
+
+}  // namespace
+
+void AudioSource::SetVolume(float v) {
+    volume = Clamp(v, 0, 1);
+    if (!playing_) return;
+    if (AudioSystem* sys = AudioSystem::Find()) sys->SetVoiceVolume(voice_, volume);
+}
+
+void AudioSource::PlayOneShot(const AudioClip& c) {
+    if (AudioSystem* sys = AudioSystem::Find()) sys->PlayOneShot(c, Clamp(volume, 0, 1), *this);
+}
+
+void AudioSource::PlayOneShot(const AudioClipRef& c) {
+    if (c.empty()) {
+        Log::Warn("AUDIO", name() + ": PlayOneShot with no clip");
+        return;
+    }
+    if (const AudioClip* clipData = c.get()) PlayOneShot(*clipData);
+}
+
+void AudioSource::Play() {
+    Stop();
+    if (clip.empty()) {
+        Log::Warn("AUDIO", name() + ": Play with no clip set");
+        return;
+    }
+    const AudioClip* c = clip.get();
+    AudioSystem* sys = AudioSystem::Find();
+    if (!c || !sys) return;
+    playing_ = true;
+    playingLoop_ = loop;
+    endTime_ = Now() + c->duration();
+    voice_ = sys->StartVoice(*this, *c, Clamp(volume, 0, 1), loop);
+}
+
+void AudioSource::Stop() {
+    if (!playing_) return;
+    playing_ = false;
+    if (AudioSystem* sys = AudioSystem::Find()) sys->StopVoice(voice_);
+    voice_ = 0;
+}
+
+bool AudioSource::isPlaying() const {
+    return playing_ && (playingLoop_ || Now() < endTime_);
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::OnDestroy() {
+    // The system silences a destroyed source's voice itself; the world may
+    // be tearing down its systems now, so this does not reach for it.
+    playing_ = false;
+    voice_ = 0;
+}
+
+void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
+    t.Field("volume", &AudioSource::volume)
+        .Field("clip", &AudioSource::clip)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Property("isPlaying", [](const AudioSource& s) { return s.isPlaying(); })
+        .Method("Play", &AudioSource::Play)
+        .Method("Stop", &AudioSource::Stop);
+}
+
+PLONK_REGISTER(AudioSource)
+
+}  // namespace eng

@@ -1,0 +1,437 @@
+#include "engine/audio/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace eng {
+namespace {
+
+constexpr double kRate = AudioClip::kSampleRate;
+constexpr double kTwoPi = 6.283185307179586;
+
+int Samples(double seconds) {
+    return static_cast<int>(std::lround(seconds * kRate));
+}
+double Midi(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
+
+// A raised-cosine ramp from 0 to 1 over `length` seconds: no corner, so no click.
+double Ramp(double t, double length) {
+    if (t <= 0) return 0;
+    if (t >= length) return 1;
+    return 0.5 - 0.5 * std::cos(3.141592653589793 * t / length);
+}
+
+// The buffer a clip is drawn into. Loops wrap what runs past the end back to
+// the start, so the seam sounds like any other point of the loop.
+struct Canvas {
+    std::vector<float> s;
+    bool wrap = false;
+
+    explicit Canvas(double seconds, bool loop = false) : s(Samples(seconds), 0.0f), wrap(loop) {}
+    void Add(long i, double v) {
+        const long n = static_cast<long>(s.size());
+        if (wrap) i %= n;
+        if (i >= 0 && i < n) s[i] += static_cast<float>(v);
+    }
+};
+
+struct Partial {
+    double ratio;  // of the note's frequency
+    double amp;
+    double decayScale = 1;  // >1 dies faster
+};
+
+struct Note {
+    double start = 0, length = 0.2;  // seconds
+    double f0 = 440, f1 = 0;         // Hz; f1 > 0 glides to it over the note
+    double amp = 0.5;
+    double attack = 0.004, decay = 0.2;  // seconds; decay is the exponential time constant
+    double release = 0.015;              // fade to zero before the note ends
+    std::vector<Partial> partials = {{1, 1}};
+};
+
+void AddNote(Canvas& c, const Note& n) {
+    const long first = Samples(n.start);
+    const int count = Samples(n.length);
+    const double f1 = n.f1 > 0 ? n.f1 : n.f0;
+    const double glide = std::pow(f1 / n.f0, 1.0 / std::max(1, count));
+    double freq = n.f0, phase = 0;
+    for (int i = 0; i < count; ++i) {
+        const double t = i / kRate;
+        const double env = n.amp * Ramp(t, n.attack) * Ramp(n.length - t, n.release);
+        double v = 0;
+        for (const Partial& p : n.partials)
+            v += p.amp * std::exp(-t * p.decayScale / n.decay) * std::sin(phase * p.ratio);
+        c.Add(first + i, env * v);
+        phase += kTwoPi * freq / kRate;
+        freq *= glide;
+    }
+}
+
+// A small deterministic noise source (xorshift), seeded per clip.
+struct Noise {
+    std::uint32_t state;
+    explicit Noise(std::uint32_t seed) : state(seed ? seed : 1) {}
+    double Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<double>(state) / 2147483648.0 - 1.0;
+    }
+};
+
+// A band-pass biquad (constant peak gain), retuned per sample for sweeps.
+struct BandPass {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double Step(double x, double centre, double q) {
+        const double w = kTwoPi * centre / kRate;
+        const double alpha = std::sin(w) / (2 * q);
+        const double a0 = 1 + alpha;
+        const double b0 = alpha / a0, b2 = -alpha / a0;
+        const double a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
+        const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+struct NoiseHit {
+    double start = 0, length = 0.05;
+    double centre0 = 2000, centre1 = 0;  // Hz; centre1 > 0 sweeps to it
+    double q = 2;
+    double amp = 0.5;
+    double attack = 0.002, decay = 0.02;
+};
+
+void AddNoise(Canvas& c, Noise& noise, const NoiseHit& h) {
+    const long first = Samples(h.start);
+    const int count = Samples(h.length);
+    const double c1 = h.centre1 > 0 ? h.centre1 : h.centre0;
+    BandPass bp;
+    for (int i = 0; i < count; ++i) {
+        const double t = i / kRate;
+        const double centre = h.centre0 * std::pow(c1 / h.centre0, t / h.length);
+        const double env =
+            h.amp * Ramp(t, h.attack) * std::exp(-t / h.decay) * Ramp(h.length - t, 0.005);
+        c.Add(first + i, env * bp.Step(noise.Next(), centre, h.q));
+    }
+}
+
+// Scales to the clip's level; one-shots also get a short fade at both ends,
+// so whatever the parts do, the clip starts and ends in silence.
+AudioClip Finish(std::string name, Canvas& c, double peak) {
+    float top = 0;
+    for (float v : c.s) top = std::max(top, std::fabs(v));
+    const double scale = top > 0 ? peak / top : 0;
+    const int n = static_cast<int>(c.s.size());
+    for (int i = 0; i < n; ++i) {
+        double g = scale;
+        if (!c.wrap) g *= Ramp(i / kRate, 0.004) * Ramp((n - 1 - i) / kRate, 0.010);
+        c.s[i] = static_cast<float>(c.s[i] * g);
+    }
+    return AudioClip{std::move(name), std::move(c.s)};
+}
+
+// Timbres.
+const std::vector<Partial> kSoftSquare = {{1, 1}, {3, 0.18, 1.6}, {5, 0.05, 2.5}};
+const std::vector<Partial> kBell = {{1, 1}, {2.76, 0.22, 1.8}, {5.40, 0.07, 3}};
+const std::vector<Partial> kWarm = {{1, 1}, {2, 0.28, 1.5}, {3, 0.08, 2}};
+const std::vector<Partial> kMellow = {{1, 1}, {3, 0.1, 1.5}, {5, 0.03, 2}};
+
+AudioClip Click() {
+    Canvas c(0.06);
+    Noise noise(11);
+    AddNote(c, {.length = 0.05,
+                .f0 = 1350,
+                .amp = 0.8,
+                .attack = 0.001,
+                .decay = 0.012,
+                .partials = {{1, 1}, {2, 0.3, 1.5}}});
+    AddNoise(c, noise, {.length = 0.02, .centre0 = 4200, .q = 3, .amp = 0.6, .decay = 0.004});
+    return Finish("click", c, 0.35);
+}
+
+AudioClip Pop() {
+    Canvas c(0.16);
+    AddNote(c, {.length = 0.15,
+                .f0 = 260,
+                .f1 = 760,
+                .amp = 1,
+                .attack = 0.003,
+                .decay = 0.05,
+                .partials = {{1, 1}, {2, 0.2, 1.5}}});
+    return Finish("pop", c, 0.5);
+}
+
+AudioClip Burst() {
+    Canvas c(0.6);
+    Noise noise(23);
+    // The crack: a bright noise burst falling in pitch.
+    AddNoise(c, noise,
+             {.length = 0.18,
+              .centre0 = 2600,
+              .centre1 = 800,
+              .q = 1.2,
+              .amp = 1.6,
+              .attack = 0.001,
+              .decay = 0.035});
+    // The body of the pot, a dull thump.
+    AddNote(c, {.length = 0.16, .f0 = 170, .f1 = 85, .amp = 0.55, .attack = 0.002, .decay = 0.05});
+    // Clay rings a little.
+    AddNote(c, {.start = 0.005,
+                .length = 0.55,
+                .f0 = 1180,
+                .amp = 0.16,
+                .attack = 0.002,
+                .decay = 0.14,
+                .partials = {{1, 1}, {2.13, 0.5, 1.5}, {3.37, 0.25, 2}}});
+    // Shards landing.
+    const std::pair<double, double> shards[] = {{0.07, 3400}, {0.12, 2800}, {0.19, 3900}};
+    for (auto [at, centre] : shards)
+        AddNoise(c, noise,
+                 {.start = at,
+                  .length = 0.04,
+                  .centre0 = centre,
+                  .q = 4,
+                  .amp = 0.5,
+                  .attack = 0.001,
+                  .decay = 0.008});
+    return Finish("burst", c, 0.7);
+}
+
+AudioClip Whoosh() {
+    const double length = 0.45;
+    Canvas c(length);
+    Noise noise(37);
+    BandPass bp, bp2;
+    const int n = static_cast<int>(c.s.size());
+    for (int i = 0; i < n; ++i) {
+        const double t = i / kRate, u = t / length;
+        // Swells then fades, and rises in pitch as the ball passes.
+        const double env = std::pow(std::sin(3.141592653589793 * u), 2) * (1 - 0.4 * u);
+        const double centre = 350 * std::pow(5.0, u);
+        const double x = noise.Next();
+        c.Add(i, env * (bp.Step(x, centre, 1.3) + 0.4 * bp2.Step(x, centre * 2.1, 2)));
+    }
+    return Finish("whoosh", c, 0.45);
+}
+
+AudioClip Ready() {
+    Canvas c(0.14);
+    AddNote(c, {.length = 0.13,
+                .f0 = 620,
+                .f1 = 930,
+                .amp = 1,
+                .attack = 0.006,
+                .decay = 0.06,
+                .partials = {{1, 1}, {3, 0.08, 2}}});
+    return Finish("ready", c, 0.4);
+}
+
+AudioClip Star() {
+    Canvas c(0.95);
+    AddNote(c, {.length = 0.85,
+                .f0 = Midi(88),
+                .amp = 0.8,
+                .attack = 0.003,
+                .decay = 0.3,
+                .partials = kBell});
+    AddNote(c, {.start = 0.09,
+                .length = 0.85,
+                .f0 = Midi(95),
+                .amp = 0.7,
+                .attack = 0.003,
+                .decay = 0.35,
+                .partials = kBell});
+    return Finish("star", c, 0.55);
+}
+
+void CoinPing(Canvas& c, double at, double note, double amp, double decay) {
+    AddNote(c, {.start = at,
+                .length = 0.07,
+                .f0 = Midi(note - 5),
+                .amp = amp * 0.8,
+                .attack = 0.002,
+                .decay = 0.05,
+                .partials = kSoftSquare});
+    AddNote(c, {.start = at + 0.065,
+                .length = decay * 3,
+                .f0 = Midi(note),
+                .amp = amp,
+                .attack = 0.002,
+                .decay = decay,
+                .partials = kSoftSquare});
+}
+
+AudioClip Coin() {
+    Canvas c(0.5);
+    CoinPing(c, 0, 88, 1, 0.12);
+    return Finish("coin", c, 0.5);
+}
+
+AudioClip Coins() {
+    Canvas c(1.0);
+    const double notes[] = {88, 91, 93, 96, 93, 100};
+    for (int i = 0; i < 6; ++i) CoinPing(c, i * 0.085, notes[i], 1 - i * 0.08, 0.09);
+    return Finish("coins", c, 0.55);
+}
+
+AudioClip Rattle() {
+    Canvas c(2.0);
+    Noise noise(53);
+    // The wheel slows down: the gap between ticks grows.
+    double t = 0.0, gap = 0.045;
+    int k = 0;
+    while (t < 1.85) {
+        AddNoise(c, noise,
+                 {.start = t,
+                  .length = 0.03,
+                  .centre0 = 3000,
+                  .q = 3,
+                  .amp = 0.9,
+                  .attack = 0.0008,
+                  .decay = 0.006});
+        AddNote(c, {.start = t,
+                    .length = 0.05,
+                    .f0 = (k % 2) ? 1750.0 : 1900.0,
+                    .amp = 0.35,
+                    .attack = 0.001,
+                    .decay = 0.012});
+        t += gap;
+        gap *= 1.045;
+        ++k;
+    }
+    return Finish("rattle", c, 0.45);
+}
+
+AudioClip Fail() {
+    Canvas c(1.15);
+    const double notes[] = {67, 64, 60};
+    for (int i = 0; i < 3; ++i)
+        AddNote(c, {.start = i * 0.18,
+                    .length = 0.22,
+                    .f0 = Midi(notes[i]),
+                    .amp = 0.8,
+                    .attack = 0.008,
+                    .decay = 0.25,
+                    .partials = kMellow});
+    AddNote(c, {.start = 0.54,
+                .length = 0.58,
+                .f0 = Midi(59),
+                .f1 = Midi(55),
+                .amp = 0.8,
+                .attack = 0.01,
+                .decay = 0.4,
+                .release = 0.12,
+                .partials = kMellow});
+    return Finish("fail", c, 0.55);
+}
+
+AudioClip Success() {
+    Canvas c(1.1);
+    const double notes[] = {72, 76, 79};
+    for (int i = 0; i < 3; ++i)
+        AddNote(c, {.start = i * 0.12,
+                    .length = 0.16,
+                    .f0 = Midi(notes[i]),
+                    .amp = 0.7,
+                    .attack = 0.005,
+                    .decay = 0.2,
+                    .partials = kWarm});
+    for (double note : {76.0, 79.0, 84.0})
+        AddNote(c, {.start = 0.36,
+                    .length = 0.7,
+                    .f0 = Midi(note),
+                    .amp = 0.45,
+                    .attack = 0.006,
+                    .decay = 0.35,
+                    .release = 0.1,
+                    .partials = kWarm});
+    return Finish("success", c, 0.6);
+}
+
+// Four bars at 100 beats a minute, C - Am - F - G, with a pentatonic tune.
+// The notes that ring past the last bar wrap round to the first.
+AudioClip MenuMusic() {
+    constexpr double kBeat = 0.6, kSlot = kBeat / 2;
+    Canvas c(16 * kBeat, /*loop=*/true);
+    const double bass[] = {48, 45, 41, 43};
+    const double chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {57, 60, 65}, {55, 59, 62}};
+    for (int bar = 0; bar < 4; ++bar) {
+        const double at = bar * 4 * kBeat;
+        for (int b : {0, 2})
+            AddNote(c, {.start = at + b * kBeat,
+                        .length = 1.1,
+                        .f0 = Midi(bass[bar]),
+                        .amp = 0.32,
+                        .attack = 0.01,
+                        .decay = 0.45,
+                        .release = 0.1,
+                        .partials = kMellow});
+        for (int off = 0; off < 4; ++off)
+            for (double note : chords[bar])
+                AddNote(c, {.start = at + (off + 0.5) * kBeat,
+                            .length = 0.5,
+                            .f0 = Midi(note),
+                            .amp = 0.07,
+                            .attack = 0.006,
+                            .decay = 0.16,
+                            .release = 0.08,
+                            .partials = kWarm});
+    }
+    struct Tune {
+        int slot;
+        double note;
+        int slots;
+    };
+    const Tune tune[] = {{0, 76, 2},  {2, 79, 2},  {4, 81, 1},  {5, 79, 1},  {6, 76, 2},
+                         {8, 84, 2},  {10, 81, 2}, {12, 79, 2}, {14, 76, 2}, {16, 81, 2},
+                         {18, 79, 1}, {19, 81, 1}, {20, 84, 2}, {22, 81, 2}, {24, 79, 2},
+                         {26, 76, 2}, {28, 74, 3}};
+    for (const Tune& n : tune)
+        AddNote(c, {.start = n.slot * kSlot,
+                    .length = n.slots * kSlot + 0.25,
+                    .f0 = Midi(n.note),
+                    .amp = 0.22,
+                    .attack = 0.012,
+                    .decay = 0.4,
+                    .release = 0.12,
+                    .partials = kBell});
+    return Finish("menu_music", c, 0.5);
+}
+
+struct Entry {
+    const char* name;
+    AudioClip (*make)();
+};
+constexpr Entry kClips[] = {
+    {"click", Click},   {"pop", Pop},   {"burst", Burst},     {"whoosh", Whoosh},
+    {"ready", Ready},   {"star", Star}, {"coin", Coin},       {"coins", Coins},
+    {"rattle", Rattle}, {"fail", Fail}, {"success", Success}, {"menu_music", MenuMusic},
+};
+
+}  // namespace
+
+const std::vector<std::string>& SynthClipNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (const Entry& e : kClips) v.emplace_back(e.name);
+        return v;
+    }();
+    return names;
+}
+
+AudioClip SynthesiseClip(std::string_view name) {
+    for (const Entry& e : kClips)
+        if (name == e.name) return e.make();
+    return AudioClip{std::string(name), {}};
+}
+
+}  // namespace eng

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -239,19 +238,13 @@ class LineParser {
             throw LineError{std::string("'") + OpText(op) + "' needs a number, got '" + v.text +
                             "'"};
     }
-    static LocalTime Clock(const std::string& s) {
-        LocalTime t;
-        char tail = 0;
-        int n = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &t.year, &t.month, &t.day,
-                            &t.hour, &t.minute, &t.second, &tail);
-        static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        bool ok = n == 6 && s.size() == 19 && t.year >= 1970 && t.month >= 1 && t.month <= 12 &&
-                  t.day >= 1 && t.day <= kDays[t.month - 1] && t.hour <= 23 && t.minute <= 59 &&
-                  t.second <= 59 && t.hour >= 0 && t.minute >= 0 && t.second >= 0;
-        bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
-        if (ok && t.month == 2 && t.day == 29 && !leap) ok = false;
-        if (!ok) throw LineError{"'clock' needs a time as YYYY-MM-DDTHH:MM:SS, got '" + s + "'"};
-        return t;
+    static eng::LocalDateTime Clock(const std::string& s) {
+        std::string why;
+        auto t = eng::ParseDateTime(s, &why);
+        if (!t)
+            throw LineError{"'clock' needs a time as YYYY-MM-DDTHH:MM:SS: " +
+                            (why.empty() ? "'" + s + "'" : why)};
+        return *t;
     }
 
     void ParseExpect(Command& c) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/platform/clock.h"
 
 namespace app {
 
@@ -26,10 +27,6 @@ struct ScriptValue {
     double number = 0;
     std::string text;      // the text, the word, or the number as written
     bool isWhole = false;  // a Number written with digits only (pref: an integer)
-};
-
-struct LocalTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
 struct Command {
@@ -67,7 +64,7 @@ struct Command {
     bool hasArg = false;
     CompareOp op = CompareOp::Eq;
     ScriptValue value;
-    LocalTime clock;
+    eng::LocalDateTime clock;
 };
 
 struct Script {

@@ -1,0 +1,115 @@
+#include "app/dump.h"
+
+#include "app/dump_hooks.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/storage/file_io.h"
+#include "engine/storage/prefs.h"
+
+namespace app {
+namespace {
+
+using Json = nlohmann::json;
+
+Json DumpComponent(const eng::Component& c) {
+    Json j;
+    j["type"] = c.TypeName();
+    j["enabled"] = c.enabled();
+    Json fields = Json::object();
+    if (const auto* info = eng::Registry::Get().Find(c.TypeName()))
+        for (const auto& f : info->fields) fields[f.name] = f.write(c);
+    j["fields"] = std::move(fields);
+    return j;
+}
+
+Json DumpObject(const eng::Object& o) {
+    Json j;
+    j["name"] = o.name();
+    j["tag"] = o.tag();
+    j["active"] = o.activeSelf();
+    auto p = o.transform().position();
+    j["position"] = Json::array({p.x, p.y, p.z});
+    Json comps = Json::array();
+    for (const auto& c : o.components())
+        if (!c->destroyed()) comps.push_back(DumpComponent(*c));
+    j["components"] = std::move(comps);
+    Json children = Json::array();
+    for (const auto* t : o.transform().children())
+        if (!t->gameObject().destroyed()) children.push_back(DumpObject(t->gameObject()));
+    j["children"] = std::move(children);
+    return j;
+}
+
+// The last part of an object link as the registry writes it ("Canvas/Popup").
+std::string LinkName(const Json& link) {
+    if (!link.is_string()) return link.dump();
+    auto s = link.get<std::string>();
+    auto slash = s.rfind('/');
+    return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
+// Until the game registers "panelStack", read the panel stack manager's
+// `stack` field through the registry, if there is one.
+Json PanelStack(eng::World& world) {
+    if (const auto* hook = DumpHooks::Find("panelStack")) return (*hook)();
+    Json names = Json::array();
+    eng::Component* c = world.FindComponent("StackManager");
+    const eng::TypeInfo* info = c ? eng::Registry::Get().Find(c->TypeName()) : nullptr;
+    const eng::FieldInfo* f = info ? info->FindField("stack") : nullptr;
+    if (f) {
+        Json stack = f->write(*c);
+        if (stack.is_array())
+            for (const auto& link : stack) names.push_back(LinkName(link));
+    }
+    return names;
+}
+
+}  // namespace
+
+Json DumpObjects(eng::World& world) {
+    Json roots = Json::array();
+    for (auto* o : world.Roots()) roots.push_back(DumpObject(*o));
+    return roots;
+}
+
+Json BuildDump(eng::World& world) {
+    Json j;
+    j["scene"] = {{"index", world.activeSceneIndex()},
+                  {"name", world.activeSceneName()},
+                  {"objects", DumpObjects(world)}};
+    j["prefs"] = eng::Prefs::Store().ToJson();
+    j["panelStack"] = PanelStack(world);
+    j["log"] = eng::Log::Lines();
+    auto* audio = world.FindSystem<eng::AudioSystem>();
+    j["cues"] = audio ? audio->CuesJson() : Json::array();
+    j["frame"] = world.time().frameCount;
+    for (const auto& [key, fn] : DumpHooks::All())
+        if (key != "panelStack") j[key] = fn();
+    return j;
+}
+
+bool WriteDump(eng::World& world, const std::string& file, std::string* error) {
+    return eng::WriteFileAtomic(file, BuildDump(world).dump(2) + "\n", error);
+}
+
+std::vector<eng::Object*> FindByPath(eng::World& world, std::string_view path) {
+    std::vector<eng::Object*> out;
+    if (path.empty()) return out;
+    for (auto* o : world.AllObjects()) {
+        std::string full = o->path();
+        if (full == path || (full.size() > path.size() && full.ends_with(path) &&
+                             full[full.size() - path.size() - 1] == '/'))
+            out.push_back(o);
+    }
+    return out;
+}
+
+eng::Object* FindActiveByPath(eng::World& world, std::string_view path) {
+    eng::Object* best = nullptr;
+    for (auto* o : FindByPath(world, path))
+        if (o->activeInHierarchy() && (!best || o->serial() > best->serial())) best = o;
+    return best;
+}
+
+}  // namespace app

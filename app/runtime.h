@@ -1,0 +1,41 @@
+// One run of the game: builds the world and its systems, loads the start
+// scene, runs frames (headless or in a window) and plays the script between
+// them, then writes --screenshot and --dump.
+//
+//   app::Options o;  o.headless = true;  o.frames = 60;
+//   int status = app::Run(o);   // kExitOk, kExitExpectFailed, kExitBadInput...
+//
+// Run sets up and tears down the process-wide engine state it uses (log,
+// preference store, random seed, input, platform, clock), so tests may call
+// it several times in one process. Main thread only.
+#pragma once
+
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+
+#include "app/cli.h"
+
+namespace app {
+
+// The run could not start (no display, no assets folder...). The message is
+// for the user and says what to do.
+inline constexpr int kExitCannotStart = 3;
+class StartupError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct RunEnvironment {
+    // Where scenes, templates and sprites are read; empty: $PLONK_ASSET_DIR
+    // or the folder the build was configured with.
+    std::string assetDir;
+    // Messages for the user (script failures, start-up problems).
+    std::ostream* err = nullptr;  // nullptr: std::cerr
+};
+
+// Returns the exit status. Start-up problems give kExitCannotStart with the
+// message on `err` (main() shows the same).
+int Run(const Options& options, const RunEnvironment& env = {});
+
+}  // namespace app

@@ -1,0 +1,102 @@
+#include "engine/assets/templates.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+#include "engine/assets/asset_root.h"
+#include "engine/assets/tree_builder.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace eng {
+namespace {
+
+std::map<std::string, std::shared_ptr<const Json>>& Cache() {
+    static std::map<std::string, std::shared_ptr<const Json>> cache;
+    return cache;
+}
+
+bool ReadText(const std::filesystem::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = std::move(ss).str();
+    return !in.bad();
+}
+
+}  // namespace
+
+std::shared_ptr<const Json> LoadAssetJson(const std::filesystem::path& file) {
+    const std::string key = file.lexically_normal().string();
+    if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+
+    std::string text;
+    if (!ReadText(file, text)) {
+        Log::Warn("ASSETS", file.string() + ": missing or unreadable");
+        return nullptr;
+    }
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        // e.what() says where the text broke ("at line 3, column 7").
+        Log::Warn("ASSETS", file.string() + ": not valid JSON: " + e.what());
+        return nullptr;
+    }
+    auto shared = std::make_shared<const Json>(std::move(doc));
+    Cache().emplace(key, shared);
+    return shared;
+}
+
+void ClearAssetCache() {
+    Cache().clear();
+}
+
+std::filesystem::path TemplateFile(std::string_view path) {
+    std::filesystem::path rel(path);
+    bool ok = !path.empty() && rel.is_relative();
+    for (const auto& part : rel)
+        if (part == "..") ok = false;
+    if (!ok) {
+        Log::Warn("ASSETS", "template path '" + std::string(path) + "' is not a resource path");
+        return {};
+    }
+    return AssetRoot() / "templates" / (std::string(path) + ".json");
+}
+
+Object* InstantiateJson(const Json& tree, Transform* parent, bool worldPositionStays,
+                        std::string_view source) {
+    World* world = World::Current();
+    if (!world) {
+        Log::Warn("ASSETS", std::string(source) + ": no world to instantiate into");
+        return nullptr;
+    }
+    TreeBuilder b(*world, std::string(source), TreeBuilder::Links::FromRoot);
+    // Kept world placement: build unparented, so the file's values are world
+    // values, then move under the parent keeping them.
+    Object* root = b.Add(tree, worldPositionStays ? nullptr : parent);
+    if (root && parent && worldPositionStays) root->transform().SetParent(parent, true);
+    b.Finish();
+    return root;
+}
+
+Object* Instantiate(const std::string& path, Transform* parent, bool worldPositionStays) {
+    auto file = TemplateFile(path);
+    if (file.empty()) return nullptr;
+    auto doc = LoadAssetJson(file);
+    if (!doc) return nullptr;
+    return InstantiateJson(*doc, parent, worldPositionStays, file.string());
+}
+
+Object* Instantiate(const TemplateRef& ref, Transform* parent, bool worldPositionStays) {
+    if (ref.empty()) {
+        Log::Warn("ASSETS", "instantiate: empty template reference");
+        return nullptr;
+    }
+    return Instantiate(ref.path, parent, worldPositionStays);
+}
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+#include "engine/assets/dump.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/templates.h"
+#include "tests/assets/test_components.h"
+
+namespace {
+
+using eng::Json;
+
+TEST(Dump, ListsLiveTreesWithWorldPlacementAndEveryField) {
+    eng::World world;
+    eng::Object* root = eng::InstantiateJson(Json::parse(R"({
+        "name": "Root", "tag": "Player", "transform": {"position": [1, 0.1, 0]},
+        "components": [{"type": "Probe", "Count": 3, "Target": "Child"}],
+        "children": [
+            {"name": "Child", "active": false, "transform": {"position": [2, 0, 0]}},
+            {"name": "Panel", "rect": {"anchoredPosition": [5, 6]},
+             "components": [{"type": "Partner", "enabled": false}]},
+            {"name": "Doomed"}
+        ]})"));
+    eng::Destroy(root->Find("Doomed"));
+    world.CreateObject("Second");
+
+    const Json dump = eng::DumpWorld(world);
+    ASSERT_EQ(dump.size(), 2u);
+    const Json& r = dump[0];
+    EXPECT_EQ(r["name"], "Root");
+    EXPECT_EQ(r["tag"], "Player");
+    EXPECT_EQ(r["active"], true);
+    EXPECT_EQ(r["position"], Json::array({1, 0.1, 0}));  // no float noise
+    EXPECT_FALSE(r.contains("anchoredPosition"));
+    const Json& probe = r["components"][0];
+    EXPECT_EQ(probe["type"], "Probe");
+    EXPECT_EQ(probe["enabled"], true);
+    EXPECT_EQ(probe["Count"], 3);
+    EXPECT_EQ(probe["Label"], "default");
+    EXPECT_EQ(probe["Target"], "Root/Child");
+    EXPECT_EQ(probe["Buddy"], nullptr);
+
+    ASSERT_EQ(r["children"].size(), 2u);  // the destroyed child is gone
+    const Json& child = r["children"][0];
+    EXPECT_EQ(child["active"], false);
+    EXPECT_EQ(child["position"], Json::array({3, 0.1, 0}));
+    const Json& panel = r["children"][1];
+    EXPECT_EQ(panel["anchoredPosition"], Json::array({5, 6, 0}));
+    EXPECT_EQ(panel["components"][0]["enabled"], false);
+    EXPECT_EQ(dump[1]["name"], "Second");
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+#include "tests/assets/test_components.h"
+
+PLONK_REGISTER(Partner)
+PLONK_REGISTER(Probe)

@@ -279,7 +279,7 @@ class LineParser {
             c.kind = K::ExpectLog;
             c.value = ToValue(t_[2]);
         } else {
-            Count(4, "'expect' needs Type.Field OP VALUE");
+            Count(3, "'expect' needs Type.Field OP VALUE");
             c.kind = K::ExpectField;
             Dotted(1, "'expect' needs Type.Field OP VALUE", c.type, c.member);
             c.op = Op(2);

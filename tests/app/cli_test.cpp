@@ -1,0 +1,77 @@
+#include "app/cli.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::ParseCommandLine;
+
+TEST(CommandLine, GoodFlagsFillOptions) {
+    auto r = ParseCommandLine({"--headless", "--data-dir", "/tmp/d", "--scene", "Score", "--seed",
+                               "42", "--script", "s.txt", "--frames=0", "--screenshot", "a.png",
+                               "--dump", "out.json", "--platform", "android"});
+    ASSERT_FALSE(r.exitCode) << r.message;
+    const auto& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.scene, "Score");
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.frames, 0);
+    EXPECT_EQ(o.screenshot, "a.png");
+    EXPECT_EQ(o.dump, "out.json");
+    EXPECT_EQ(o.platform, "android");
+}
+
+TEST(CommandLine, DefaultsWithNoArguments) {
+    auto r = ParseCommandLine(std::vector<std::string>{});
+    ASSERT_FALSE(r.exitCode);
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_FALSE(r.options.seed);
+    EXPECT_FALSE(r.options.frames);
+    EXPECT_FALSE(r.options.scene);
+    EXPECT_EQ(r.options.platform, "linux");
+}
+
+TEST(CommandLine, HelpPrintsUsageAndExitsZero) {
+    auto r = ParseCommandLine({"--headless", "--help", "--bogus"});
+    ASSERT_EQ(r.exitCode, app::kExitOk);
+    EXPECT_NE(r.message.find("--script FILE"), std::string::npos);
+    EXPECT_NE(r.message.find("Exit status"), std::string::npos);
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string mentions;  // the message must name this
+};
+
+void PrintTo(const BadCase& b, std::ostream* os) {
+    *os << testing::PrintToString(b.args);
+}
+
+class BadCommandLine : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, ExitsTwoNamingTheFlag) {
+    auto r = ParseCommandLine(GetParam().args);
+    ASSERT_EQ(r.exitCode, app::kExitBadInput);
+    EXPECT_NE(r.message.find(GetParam().mentions), std::string::npos) << r.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadCommandLine,
+    testing::Values(BadCase{{"--fullscreen"}, "unknown option '--fullscreen'"},
+                    BadCase{{"-x"}, "unknown option '-x'"},
+                    BadCase{{"level1"}, "unexpected argument 'level1'"},
+                    BadCase{{"--headless", "--seed"}, "'--seed' needs a value"},
+                    BadCase{{"--dump"}, "'--dump' needs a value"},
+                    BadCase{{"--scene="}, "'--scene' needs a non-empty value"},
+                    BadCase{{"--seed", "abc"}, "'--seed' needs a whole number"},
+                    BadCase{{"--seed", "-3"}, "'--seed' needs a whole number"},
+                    BadCase{{"--seed", "12x"}, "got '12x'"},
+                    BadCase{{"--frames", "ten"}, "'--frames' needs a whole number"},
+                    BadCase{{"--frames", "1.5"}, "'--frames' needs a whole number"},
+                    BadCase{{"--frames", "-1"}, "'--frames' cannot be negative"},
+                    BadCase{{"--platform", "ios"}, "'--platform' must be linux or android"},
+                    BadCase{{"--headless=yes"}, "'--headless' takes no value"}));
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "app/script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::Command;
+using app::CompareOp;
+using app::ParseScript;
+using app::ScriptValue;
+using K = Command::Kind;
+
+Command ParseOne(const std::string& line) {
+    auto r = ParseScript(line, "t.txt");
+    EXPECT_FALSE(r.error) << r.error->message;
+    if (!r.script || r.script->commands.size() != 1) {
+        ADD_FAILURE() << "expected one command from: " << line;
+        return {};
+    }
+    return r.script->commands[0];
+}
+
+TEST(ScriptParser, CommentsAndBlankLinesKeepLineNumbers) {
+    auto r = ParseScript("# start\n\n   \nwait 1 # a second\nframes 3\r\n", "t.txt");
+    ASSERT_TRUE(r.script);
+    ASSERT_EQ(r.script->commands.size(), 2u);
+    EXPECT_EQ(r.script->commands[0].line, 4);
+    EXPECT_EQ(r.script->commands[0].source, "wait 1 # a second");
+    EXPECT_EQ(r.script->commands[1].line, 5);
+    EXPECT_EQ(r.script->commands[1].count, 3);
+}
+
+TEST(ScriptParser, PointerAndTime) {
+    auto w = ParseOne("wait 0.5");
+    EXPECT_EQ(w.kind, K::Wait);
+    EXPECT_DOUBLE_EQ(w.seconds, 0.5);
+
+    auto p = ParseOne("press 640 -10.5");
+    EXPECT_EQ(p.kind, K::Press);
+    EXPECT_FLOAT_EQ(p.point.x, 640);
+    EXPECT_FLOAT_EQ(p.point.y, -10.5f);
+    EXPECT_EQ(ParseOne("wmove -3 1.25").kind, K::WMove);
+    EXPECT_EQ(ParseOne("release").kind, K::Release);
+    EXPECT_EQ(ParseOne("back").kind, K::Back);
+
+    auto c = ParseOne("clock 2024-02-29T23:59:58");
+    EXPECT_EQ(c.kind, K::Clock);
+    EXPECT_EQ(c.clock.year, 2024);
+    EXPECT_EQ(c.clock.day, 29);
+    EXPECT_EQ(c.clock.second, 58);
+}
+
+TEST(ScriptParser, ClickAndCall) {
+    auto k = ParseOne("click \"Canvas/Start Screen/CloseBtn\"");
+    EXPECT_EQ(k.kind, K::Click);
+    EXPECT_EQ(k.path, "Canvas/Start Screen/CloseBtn");
+
+    auto c = ParseOne("call MenuHandler.Level 12");
+    EXPECT_EQ(c.type, "MenuHandler");
+    EXPECT_EQ(c.member, "Level");
+    EXPECT_TRUE(c.hasArg);
+    EXPECT_EQ(c.arg, "12");
+
+    auto q = ParseOne("call Sharer.Share \"say \\\"hi\\\"\"");
+    EXPECT_EQ(q.arg, "say \"hi\"");
+    EXPECT_FALSE(ParseOne("call StackManager.BackBtnPress").hasArg);
+}
+
+TEST(ScriptParser, PrefValuesKeepTheirKind) {
+    auto i = ParseOne("pref Vombleton 1000");
+    EXPECT_EQ(i.value.kind, ScriptValue::Kind::Number);
+    EXPECT_TRUE(i.value.isWhole);
+    EXPECT_EQ(i.value.number, 1000);
+    auto s = ParseOne("pref Level \"7\"");
+    EXPECT_EQ(s.value.kind, ScriptValue::Kind::Text);
+    EXPECT_EQ(s.value.text, "7");
+}
+
+TEST(ScriptParser, ExpectForms) {
+    auto f = ParseOne("expect GameManager.CurrentGameState == Won");
+    EXPECT_EQ(f.kind, K::ExpectField);
+    EXPECT_EQ(f.type, "GameManager");
+    EXPECT_EQ(f.member, "CurrentGameState");
+    EXPECT_EQ(f.value.kind, ScriptValue::Kind::Word);
+
+    auto n = ParseOne("expect SlingShot.ThrowSpeed >= 4.5");
+    EXPECT_EQ(n.op, CompareOp::Ge);
+    EXPECT_EQ(n.value.kind, ScriptValue::Kind::Number);
+
+    auto o = ParseOne("expect object Confirmation/Content missing");
+    EXPECT_EQ(o.kind, K::ExpectObject);
+    EXPECT_EQ(o.word, "missing");
+
+    auto t = ParseOne("expect text Coins/Label == \"300 # coins\"");
+    EXPECT_EQ(t.kind, K::ExpectText);
+    EXPECT_EQ(t.value.text, "300 # coins");
+
+    auto p = ParseOne("expect pref HighScore != 0");
+    EXPECT_EQ(p.kind, K::ExpectPref);
+    EXPECT_EQ(p.op, CompareOp::Ne);
+
+    auto l = ParseOne("expect log \"Pool is empty!\"");
+    EXPECT_EQ(l.kind, K::ExpectLog);
+    EXPECT_EQ(l.value.text, "Pool is empty!");
+}
+
+struct BadLine {
+    std::string script;
+    int line;
+    std::string message;  // after "t.txt:LINE: "
+};
+
+void PrintTo(const BadLine& b, std::ostream* os) {
+    *os << testing::PrintToString(b.script);
+}
+
+class BadScript : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadScript, FailsNamingTheLine) {
+    const auto& c = GetParam();
+    auto r = ParseScript(c.script, "t.txt");
+    ASSERT_TRUE(r.error);
+    EXPECT_FALSE(r.script);
+    EXPECT_EQ(r.error->line, c.line);
+    EXPECT_EQ(r.error->message, "t.txt:" + std::to_string(c.line) + ": " + c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadScript,
+    testing::Values(
+        BadLine{"wait 1\n\npres 1 2\n", 3, "unknown command 'pres'"},
+        BadLine{"wait\n", 1, "'wait' needs a number of seconds"},
+        BadLine{"wait soon\n", 1, "'wait' needs a number of seconds, got 'soon'"},
+        BadLine{"wait -1\n", 1, "'wait' cannot be negative"},
+        BadLine{"frames 2.5", 1, "'frames' needs a whole number of frames"},
+        BadLine{"press 10\n", 1, "'press' needs X and Y"},
+        BadLine{"move 1 y", 1, "'move' needs X and Y, got 'y'"},
+        BadLine{"release now", 1, "'release' takes nothing after it"},
+        BadLine{"click\n", 1, "'click' needs an object path"},
+        BadLine{"click Canvas//Btn", 1, "bad object path 'Canvas//Btn'"},
+        BadLine{"call Back", 1, "'call' needs Type.Operation, got 'Back'"},
+        BadLine{"call A.B 1 2", 1, "'call' needs Type.Operation and at most one argument"},
+        BadLine{"clock 2023-02-29T00:00:00", 1,
+                "'clock' needs a time as YYYY-MM-DDTHH:MM:SS: '2023-02-29T00:00:00': no such date"},
+        BadLine{"pref Coins lots", 1,
+                "'pref' value must be a whole number or \"text\", got 'lots'"},
+        BadLine{"pref Coins 1.5", 1, "'pref' value must be a whole number or \"text\", got '1.5'"},
+        BadLine{"ads maybe", 1, "'ads' needs ready, none or fail, got 'maybe'"},
+        BadLine{"video", 1, "'video' needs watch or skip"},
+        BadLine{"remote Version new", 1, "'remote' value must be a number, got 'new'"},
+        BadLine{"expect A.B = 3", 1, "bad OP '=' (use == != < > <= >=)"},
+        BadLine{"expect A.B < Won", 1, "'<' needs a number, got 'Won'"},
+        BadLine{"expect AB == 3", 1, "'expect' needs Type.Field OP VALUE, got 'AB'"},
+        BadLine{"expect object Panel shown", 1,
+                "'expect object' needs active, inactive or missing, got 'shown'"},
+        BadLine{"expect text Label == Hello", 1, "'expect text' needs the text in quotes"},
+        BadLine{"expect text Label > \"a\"", 1, "'expect text' compares with == or !="},
+        BadLine{"expect log Pool", 1, "'expect log' needs the text in quotes"},
+        BadLine{"expect pref Coins", 1, "'expect pref' needs KEY OP VALUE"},
+        BadLine{"wait 1\nexpect log \"open", 2, "unterminated quote"},
+        BadLine{"click \"a\"b", 1, "text after a closing quote"},
+        BadLine{"click a\"b\"", 1, "a quote inside a word"},
+        BadLine{"\"wait\" 1", 1, "a command cannot be quoted"},
+        BadLine{"dump", 1, "'dump' needs a file name"}));
+
+TEST(ScriptFile, MissingFileIsAnError) {
+    auto r = app::LoadScript("/nonexistent/script.txt");
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->message.find("cannot open"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// An orthographic camera. The main camera is the enabled camera on an active
+// object tagged "MainCamera", else the first enabled camera. Scenes put it
+// at (0, 0, -10); only x and y matter for drawing.
+//
+// Screen points are pixels of the draw target (eng::Screen), origin top-left,
+// y down; world points are world units, y up. The conversions use the
+// target's current size, so they hold for any window size and aspect.
+#pragma once
+
+#include "engine/core/math.h"
+#include "engine/core/reflect.h"
+
+namespace eng {
+
+class Camera : public Component {
+    PLONK_COMPONENT(Camera)
+  public:
+    float orthographicSize = 5;  // half the visible height, world units
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+
+    static Camera* main();
+
+    // On the z = 0 plane.
+    Vec3 ScreenToWorldPoint(Vec2 screen) const;
+    // x, y in pixels; z is the point's distance in front of the camera.
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    // World -> pixels for a target of this size.
+    Affine WorldToScreenMatrix(int width, int height) const;
+    // Target pixels per world unit at the current screen size.
+    float PixelsPerUnit() const;
+
+    static void Reflect(TypeBuilder<Camera>& t);
+};
+
+// The view a camera with these settings gives on a target of this size;
+// also the fallback when a scene has no camera.
+Affine OrthoView(Vec2 cameraPos, float orthographicSize, int width, int height);
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+#include "engine/render/draw_system.h"
+
+#include <algorithm>
+#include <cassert>
+#include <tuple>
+#include <vector>
+
+#include "engine/render/camera.h"
+#include "engine/render/drawable.h"
+
+namespace eng {
+
+DrawSystem::DrawSystem(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {
+    assert(renderer_ && "DrawSystem needs a renderer");
+}
+
+void DrawSystem::Draw() {
+    World* world = World::Current();
+    Camera* cam = Camera::main();
+    renderer_->BeginFrame(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
+    int w = renderer_->width(), h = renderer_->height();
+    DrawContext ctx{*renderer_, cam ? cam->WorldToScreenMatrix(w, h) : OrthoView({0, 0}, 5, w, h),
+                    w, h};
+
+    struct Item {
+        bool overlay;
+        int layer, order;
+        std::uint64_t serial;
+        std::size_t index;  // component position on its object
+        Drawable* d;
+    };
+    std::vector<Item> items;
+    if (world) {
+        for (Object* o : world->AllObjects()) {
+            if (!o->activeInHierarchy()) continue;
+            const auto& comps = o->components();
+            for (std::size_t i = 0; i < comps.size(); ++i) {
+                auto* d = dynamic_cast<Drawable*>(comps[i].get());
+                if (!d || d->destroyed() || !d->Visible()) continue;
+                bool overlay = d->IsOverlay();
+                items.push_back({overlay, overlay ? 0 : d->SortingLayerIndex(), d->SortingOrder(),
+                                 o->serial(), i, d});
+            }
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return std::tie(a.overlay, a.layer, a.order, a.serial, a.index) <
+               std::tie(b.overlay, b.layer, b.order, b.serial, b.index);
+    });
+    for (const Item& it : items) {
+        it.d->Draw(ctx);
+        renderer_->SetClip(nullptr);
+    }
+    drawn_ = items.size();
+    renderer_->EndFrame();
+}
+
+}  // namespace eng

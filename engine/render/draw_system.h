@@ -1,0 +1,35 @@
+// Draws the world each frame (the world's Draw phase): clears with the main
+// camera's background colour, draws every visible Drawable in sorting order,
+// then the overlays, and shows the frame (window) or keeps it (headless).
+//
+//   auto& draw = world.AddSystem<DrawSystem>(Renderer::CreateHeadless());
+//   ... world.Frame(dt) ...
+//   draw.renderer().SavePng("shot.png");
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "engine/core/world.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+class DrawSystem : public System {
+  public:
+    explicit DrawSystem(std::unique_ptr<Renderer> renderer);
+    Renderer& renderer() { return *renderer_; }
+
+    void Draw() override;
+    // Drawables drawn in the last frame.
+    std::size_t drawnCount() const { return drawn_; }
+
+    // The world's draw system, if it has one.
+    static DrawSystem* Of(World& world) { return world.FindSystem<DrawSystem>(); }
+
+  private:
+    std::unique_ptr<Renderer> renderer_;
+    std::size_t drawn_ = 0;
+};
+
+}  // namespace eng

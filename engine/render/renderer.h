@@ -1,0 +1,89 @@
+// The draw target: a resizable window ("Plonkaroo", vsync, F11 toggles
+// fullscreen desktop) or an off-screen software image for headless runs.
+// Both draw through one SDL_Renderer into a frame that stays readable after
+// it is shown, so the last drawn frame can be captured at any time.
+//
+// Per frame (DrawSystem does this): BeginFrame(clear colour), drawing calls,
+// EndFrame(). BeginFrame keeps eng::Screen at the target's pixel size.
+// The app passes every SDL event to HandleEvent.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/math.h"
+#include "engine/core/transform.h"
+#include "engine/render/sdl_ptr.h"
+#include "engine/render/sprite_cache.h"
+#include "engine/render/text_cache.h"
+
+namespace eng {
+
+class Renderer {
+  public:
+    // Off-screen software target; needs no video driver.
+    static std::unique_ptr<Renderer> CreateHeadless(int width = 1280, int height = 720);
+    // A window; initialises SDL video. nullptr (with a logged reason) when no
+    // window can be made: a start-up failure for the caller to report.
+    static std::unique_ptr<Renderer> CreateWindow(int width = 1280, int height = 720);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool headless() const { return !window_; }
+    SDL_Renderer* sdl() const { return renderer_.get(); }
+    SDL_Window* window() const { return window_.get(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    std::uint64_t frame() const { return frame_; }
+
+    void BeginFrame(Color clear);
+    // Window: shows the frame. Headless: keeps it. Ages the caches.
+    void EndFrame();
+    // F11 and window resizes; returns whether the event was used.
+    bool HandleEvent(const SDL_Event& e);
+    void ToggleFullscreen();
+
+    // The last drawn frame as a 32-bit RGBA surface (byte order R, G, B, A).
+    SurfacePtr Capture();
+    // Writes the last drawn frame as PNG (via a temporary file renamed over
+    // `path`); false, with a warning, when it cannot.
+    bool SavePng(const std::string& path);
+
+    // Drawing. `m` maps local units (y up) to target pixels (y down).
+    void FillRect(const Affine& m, Rect local, Color color);
+    // uv is in texture fractions with v = 0 at the top edge of `local`.
+    void DrawTexture(SDL_Texture* texture, const Affine& m, Rect local, Rect uv, Color tint);
+    void DrawGeometry(SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
+                      std::span<const int> indices);
+    // Limits drawing to a pixel rectangle; nullptr lifts the limit.
+    void SetClip(const SDL_Rect* clip);
+
+    SpriteCache& sprites() { return *sprites_; }
+    TextCache& text() { return *text_; }
+
+    static SDL_Color ToSdl(Color c);
+
+  private:
+    Renderer() = default;
+    void SyncSize();
+
+    WindowPtr window_;
+    SurfacePtr surface_;  // headless target
+    RendererPtr renderer_;
+    TexturePtr frameTexture_;  // window: the frame, kept readable after present
+    std::unique_ptr<SpriteCache> sprites_;
+    std::unique_ptr<TextCache> text_;
+    int width_ = 0, height_ = 0;
+    std::uint64_t frame_ = 0;
+    bool ownsVideo_ = false;
+};
+
+// A pixel of a 32-bit surface (as made by Capture).
+SDL_Color PixelAt(const SDL_Surface& s, int x, int y);
+
+}  // namespace eng

@@ -1,0 +1,62 @@
+// SVG sprites rasterised at the size they are drawn. Each (name, pixel
+// height bucket) is rasterised once and kept as a texture of the owning
+// renderer; entries unused for a while are dropped at the end of a frame.
+// A missing or unreadable file warns once, with its path, and yields no
+// texture.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/math.h"
+#include "engine/render/sdl_ptr.h"
+
+namespace eng {
+
+class SpriteCache {
+  public:
+    explicit SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    // The file's own size in SVG pixels; false when the sprite cannot be used.
+    bool NaturalSize(const std::string& name, Vec2& size);
+    // A texture at least pixelHeight high (rounded up to a bucket) with the
+    // file's aspect; pixelWidth raises the height when the sprite is drawn
+    // wider than its aspect. nullptr when the sprite cannot be used.
+    SDL_Texture* Get(const std::string& name, float pixelWidth, float pixelHeight);
+
+    // Drops textures not used in the last `keepFrames` frames.
+    void EndFrame(std::uint64_t frame, std::uint64_t keepFrames = 300);
+    void Clear();
+    std::size_t textureCount() const { return textures_.size(); }
+
+    // Rasterisation height for a drawn height: steps of 8 px up to 64,
+    // 32 up to 512, then 128 (at most 4096).
+    static int Bucket(float pixels);
+    // assets/sprites/<name>.svg under the asset folder.
+    static std::string PathOf(const std::string& name);
+
+  private:
+    struct Source {
+        bool ok = false;
+        std::string bytes;
+        Vec2 size;
+    };
+    struct Entry {
+        TexturePtr texture;
+        std::uint64_t lastUsed = 0;
+    };
+    const Source& Load(const std::string& name);
+
+    SDL_Renderer* renderer_;
+    std::map<std::string, Source, std::less<>> sources_;
+    std::map<std::pair<std::string, int>, Entry> textures_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace eng

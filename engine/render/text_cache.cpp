@@ -1,0 +1,93 @@
+#include "engine/render/text_cache.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+std::string& FontDirRef() {
+    static std::string dir = [] {
+        const char* env = std::getenv("PLONK_FONT_DIR");
+        return std::string(env && *env ? env : "/usr/share/fonts/truetype/dejavu");
+    }();
+    return dir;
+}
+}  // namespace
+
+const std::string& TextCache::FontDir() {
+    return FontDirRef();
+}
+void TextCache::SetFontDir(std::string dir) {
+    FontDirRef() = std::move(dir);
+}
+
+TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
+    ttfReady_ = TTF_Init() == 0;  // counted: every successful init is paired with a quit
+    if (!ttfReady_) Log::Warn("RENDER", std::string("SDL_ttf: cannot start: ") + TTF_GetError());
+}
+
+TextCache::~TextCache() {
+    textures_.clear();
+    for (auto& [key, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+    if (ttfReady_) TTF_Quit();
+}
+
+TTF_Font* TextCache::Font(bool bold, int size) {
+    auto key = std::make_pair(bold, size);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    std::string path = FontDir() + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+    TTF_Font* font = ttfReady_ ? TTF_OpenFont(path.c_str(), size) : nullptr;
+    if (!font) {
+        static std::set<std::string> warned;
+        if (warned.insert(path).second)
+            Log::Warn("RENDER", path + ": cannot open font (" + TTF_GetError() + ")");
+    }
+    fonts_.emplace(key, font);
+    return font;
+}
+
+TextCache::Rendered TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                                   Align align) {
+    if (text.empty() || pixelSize <= 0 || !renderer_) return {};
+    pixelSize = std::min(pixelSize, 512);
+    wrapWidth = std::max(0, wrapWidth);
+    Key key{text, pixelSize, bold, wrapWidth, static_cast<int>(align)};
+    auto it = textures_.find(key);
+    if (it == textures_.end()) {
+        Entry e;
+        if (TTF_Font* font = Font(bold, pixelSize)) {
+            TTF_SetFontWrappedAlign(font, align == Align::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                                          : align == Align::Center ? TTF_WRAPPED_ALIGN_CENTER
+                                                                   : TTF_WRAPPED_ALIGN_RIGHT);
+            SurfacePtr s(TTF_RenderUTF8_Blended_Wrapped(
+                font, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapWidth)));
+            if (s) {
+                e.texture.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
+                e.w = s->w;
+                e.h = s->h;
+                if (e.texture) SDL_SetTextureBlendMode(e.texture.get(), SDL_BLENDMODE_BLEND);
+            }
+        }
+        it = textures_.emplace(std::move(key), std::move(e)).first;
+    }
+    it->second.lastUsed = frame_;
+    return {it->second.texture.get(), it->second.w, it->second.h};
+}
+
+void TextCache::EndFrame(std::uint64_t frame, std::uint64_t keepFrames) {
+    frame_ = frame;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame > it->second.lastUsed + keepFrames)
+            it = textures_.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace eng

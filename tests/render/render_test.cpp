@@ -1,0 +1,306 @@
+// Drawing through the headless target: camera mapping, sprites, line strips,
+// sorting, the SVG cache and PNG capture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <SDL2/SDL_image.h>
+
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/core/world.h"
+#include "engine/render/asset_dir.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw_system.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/sprite_cache.h"
+#include "engine/render/sprite_renderer.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr Color kBackground{0, 0, 0.2f, 1};
+
+// A world with a headless draw system and a main camera at (0, 0, -10).
+class Headless : public ::testing::Test {
+  protected:
+    void SetUp() override { Make(1280, 720); }
+    void TearDown() override { SetAssetDir(PLONK_SOURCE_DIR "/assets"); }
+
+    void Make(int w, int h) {
+        world_.reset();
+        world_ = std::make_unique<World>();
+        draw_ = &world_->AddSystem<DrawSystem>(Renderer::CreateHeadless(w, h));
+        Object& cam = world_->CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.transform().SetPosition({0, 0, -10});
+        camera_ = cam.AddComponent<Camera>();
+        camera_->backgroundColor = kBackground;
+        SetAssetDir(PLONK_SOURCE_DIR "/assets");
+    }
+    SpriteRenderer& AddSprite(const char* name, Vec3 pos, const char* sprite = "test_square") {
+        Object& o = world_->CreateObject(name);
+        o.transform().SetPosition(pos);
+        auto* s = o.AddComponent<SpriteRenderer>();
+        s->sprite = {sprite};
+        return *s;
+    }
+    SDL_Color Pixel(int x, int y) {
+        SurfacePtr shot = draw_->renderer().Capture();
+        return PixelAt(*shot, x, y);
+    }
+    void Frame() { world_->Frame(1.0 / 60); }
+
+    std::unique_ptr<World> world_;
+    DrawSystem* draw_ = nullptr;
+    Camera* camera_ = nullptr;
+};
+
+bool Near(SDL_Color c, int r, int g, int b) {
+    auto close = [](int a, int e) { return std::abs(a - e) <= 3; };
+    return close(c.r, r) && close(c.g, g) && close(c.b, b);
+}
+#define EXPECT_PIXEL(px, R, G, B)                                                           \
+    do {                                                                                    \
+        SDL_Color got_ = (px);                                                              \
+        EXPECT_TRUE(Near(got_, R, G, B))                                                    \
+            << "got " << static_cast<int>(got_.r) << "," << static_cast<int>(got_.g) << "," \
+            << static_cast<int>(got_.b);                                                    \
+    } while (0)
+
+// --- camera ---------------------------------------------------------------
+
+struct MappingCase {
+    int w, h;
+    Vec2 screen;
+    Vec2 world;
+};
+
+class CameraMapping : public Headless, public ::testing::WithParamInterface<MappingCase> {};
+
+TEST_P(CameraMapping, ScreenToWorldAndBack) {
+    const MappingCase& c = GetParam();
+    Make(c.w, c.h);
+    Frame();  // the draw keeps eng::Screen at the target size
+    ASSERT_EQ(Screen::width(), c.w);
+    Vec3 w = camera_->ScreenToWorldPoint(c.screen);
+    EXPECT_NEAR(w.x, c.world.x, 1e-3);
+    EXPECT_NEAR(w.y, c.world.y, 1e-3);
+    Vec3 s = camera_->WorldToScreenPoint({c.world, 0});
+    EXPECT_NEAR(s.x, c.screen.x, 1e-2);
+    EXPECT_NEAR(s.y, c.screen.y, 1e-2);
+}
+
+// 10 units high: 16:9 is 17.78 wide, 4:3 is 13.33 wide.
+INSTANTIATE_TEST_SUITE_P(CornersAndCentre, CameraMapping,
+                         ::testing::Values(MappingCase{1280, 720, {640, 360}, {0, 0}},
+                                           MappingCase{1280, 720, {0, 0}, {-8.8889f, 5}},
+                                           MappingCase{1280, 720, {1280, 720}, {8.8889f, -5}},
+                                           MappingCase{1920, 1080, {0, 1080}, {-8.8889f, -5}},
+                                           MappingCase{1920, 1080, {960, 540}, {0, 0}},
+                                           MappingCase{1024, 768, {0, 0}, {-6.6667f, 5}},
+                                           MappingCase{1024, 768, {1024, 768}, {6.6667f, -5}}));
+
+TEST_F(Headless, CameraMappingFollowsCameraPositionAndSize) {
+    Frame();
+    camera_->transform().SetPosition({3, -1, -10});
+    camera_->orthographicSize = 2.5f;  // 5 units high: 144 px a unit
+    Vec3 centre = camera_->ScreenToWorldPoint({640, 360});
+    EXPECT_NEAR(centre.x, 3, 1e-4);
+    EXPECT_NEAR(centre.y, -1, 1e-4);
+    Vec3 up = camera_->ScreenToWorldPoint({640, 360 - 144});
+    EXPECT_NEAR(up.y, 0, 1e-3);
+}
+
+TEST_F(Headless, MainCameraIsTheTaggedEnabledOne) {
+    Object& other = world_->CreateObject("Other");
+    auto* plain = other.AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), camera_);
+    camera_->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), plain);  // no enabled tagged camera: the first one
+    camera_->SetEnabled(true);
+    world_->Destroy(camera_->gameObject());
+    EXPECT_EQ(Camera::main(), plain);
+}
+
+// --- sprites and capture ----------------------------------------------------
+
+TEST_F(Headless, ScreenshotIsAPngWithTheSpriteWhereTheCameraPutsIt) {
+    // 1 unit = 72 px: a 2x2 sprite at (2, 1) covers x 712..856, y 216..360.
+    SpriteRenderer& s = AddSprite("Square", {2, 1, 0});
+    s.size = {2, 2};
+    Frame();
+    auto dir = std::filesystem::path(testing::TempDir()) / "render_shot";
+    std::filesystem::remove_all(dir);
+    std::string path = (dir / "frame.png").string();
+    ASSERT_TRUE(draw_->renderer().SavePng(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    SurfacePtr png(IMG_Load(path.c_str()));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->w, 1280);
+    EXPECT_EQ(png->h, 720);
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(png.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    EXPECT_PIXEL(PixelAt(*rgba, 784, 288), 255, 0, 0);  // the sprite's centre
+    EXPECT_PIXEL(PixelAt(*rgba, 715, 219), 255, 0, 0);  // just inside a corner
+    EXPECT_PIXEL(PixelAt(*rgba, 700, 288), 0, 0, 51);   // left of it
+    EXPECT_PIXEL(PixelAt(*rgba, 784, 370), 0, 0, 51);   // below it
+    EXPECT_PIXEL(PixelAt(*rgba, 5, 5), 0, 0, 51);
+}
+
+TEST_F(Headless, SpriteFollowsRotationScaleAndFlip) {
+    // The wide sprite is green on its left half, blue on its right.
+    SpriteRenderer& s = AddSprite("Wide", {0, 0, 0}, "test_wide");
+    EXPECT_NEAR(s.DrawSize().x, 2, 1e-4);    // 1 unit high, aspect 2:1
+    s.transform().SetLocalScale({2, 2, 1});  // 4 x 2 units: 288 x 144 px
+    Frame();
+    EXPECT_PIXEL(Pixel(640 - 100, 360), 0, 255, 0);
+    EXPECT_PIXEL(Pixel(640 + 100, 360), 0, 0, 255);
+    EXPECT_PIXEL(Pixel(640, 360 - 100), 0, 0, 51);
+
+    s.flipX = true;
+    Frame();
+    EXPECT_PIXEL(Pixel(640 - 100, 360), 0, 0, 255);
+
+    s.flipX = false;
+    s.transform().SetRotation(90);  // the left half now points down
+    Frame();
+    EXPECT_PIXEL(Pixel(640, 360 + 100), 0, 255, 0);
+    EXPECT_PIXEL(Pixel(640, 360 - 100), 0, 0, 255);
+}
+
+TEST_F(Headless, TintMultipliesTheSprite) {
+    SpriteRenderer& s = AddSprite("Square", {0, 0, 0});
+    s.color = {1, 1, 1, 0.5f};
+    Frame();
+    EXPECT_PIXEL(Pixel(640, 360), 128, 0, 25);  // half red over the background
+}
+
+// Draw order: layer, then order in layer, then creation order.
+struct OrderCase {
+    const char* name;
+    const char* layerA;
+    int orderA;
+    const char* layerB;
+    int orderB;
+    bool aOnTop;
+};
+
+class SortingOrder : public Headless, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(SortingOrder, DecidesWhichSpriteIsOnTop) {
+    const OrderCase& c = GetParam();
+    SpriteRenderer& a = AddSprite("A", {0, 0, 0}, "test_square");  // red
+    SpriteRenderer& b = AddSprite("B", {0, 0, 0}, "test_wide");    // green/blue, made later
+    a.sortingLayerName = c.layerA;
+    a.sortingOrder = c.orderA;
+    b.sortingLayerName = c.layerB;
+    b.sortingOrder = c.orderB;
+    Frame();
+    SDL_Color px = Pixel(640 + 20, 360);  // where B is blue
+    if (c.aOnTop)
+        EXPECT_PIXEL(px, 255, 0, 0);
+    else
+        EXPECT_PIXEL(px, 0, 0, 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortingOrder,
+    ::testing::Values(OrderCase{"LaterCreatedOnTop", "Default", 0, "Default", 0, false},
+                      OrderCase{"HigherOrderOnTop", "Default", 1, "Default", 0, true},
+                      OrderCase{"LayerBeatsOrder", "Foreground", -5, "Default", 10, true},
+                      OrderCase{"BackgroundBelow", "Default", 0, "Background", 99, true}),
+    [](const ::testing::TestParamInfo<OrderCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Headless, HiddenSpritesAreNotDrawn) {
+    SpriteRenderer& s = AddSprite("Square", {0, 0, 0});
+    s.SetEnabled(false);
+    Frame();
+    EXPECT_PIXEL(Pixel(640, 360), 0, 0, 51);
+    s.SetEnabled(true);
+    s.gameObject().SetActive(false);
+    Frame();
+    EXPECT_PIXEL(Pixel(640, 360), 0, 0, 51);
+    s.gameObject().SetActive(true);
+    Frame();
+    EXPECT_PIXEL(Pixel(640, 360), 255, 0, 0);
+}
+
+TEST_F(Headless, MissingOrBrokenSvgWarnsOnceAndDrawsNothing) {
+    SetAssetDir(PLONK_TEST_DATA);
+    Log::Clear();
+    AddSprite("Missing", {0, 0, 0}, "no_such_sprite");
+    AddSprite("Broken", {3, 0, 0}, "broken");
+    Frame();
+    Frame();
+    EXPECT_PIXEL(Pixel(640, 360), 0, 0, 51);
+    EXPECT_PIXEL(Pixel(640 + 216, 360), 0, 0, 51);
+    int missing = 0, broken = 0;
+    for (const auto& line : Log::Lines()) {
+        missing += line.find("no_such_sprite.svg") != std::string::npos;
+        broken += line.find("broken.svg") != std::string::npos;
+    }
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(broken, 1);
+}
+
+TEST_F(Headless, LineStripIsDrawnWithRoundEndsAndHidesWhenDisabled) {
+    Object& o = world_->CreateObject("Band");
+    auto* line = o.AddComponent<LineRenderer>();
+    line->color = {1, 1, 0, 1};
+    line->width = 0.5f;  // 36 px
+    line->SetPositionCount(2);
+    line->SetPosition(0, {-2, 0, 0});
+    line->SetPosition(1, {2, 0, 0});
+    Frame();
+    EXPECT_PIXEL(Pixel(640, 360), 255, 255, 0);
+    EXPECT_PIXEL(Pixel(640, 360 + 14), 255, 255, 0);
+    EXPECT_PIXEL(Pixel(640, 360 + 24), 0, 0, 51);
+    EXPECT_PIXEL(Pixel(640 - 144 - 14, 360), 255, 255, 0);    // round cap beyond the end
+    EXPECT_PIXEL(Pixel(640 - 144 - 14, 360 - 14), 0, 0, 51);  // but not a square one
+
+    line->SetEnabled(false);
+    Frame();
+    EXPECT_PIXEL(Pixel(640, 360), 0, 0, 51);
+}
+
+// --- the SVG cache ----------------------------------------------------------
+
+TEST(SpriteCacheTest, BucketsRoundUpInCoarserStepsForLargerSizes) {
+    struct {
+        float px;
+        int bucket;
+    } cases[] = {{0.2f, 8}, {8, 8},     {9, 16},    {64, 64},
+                 {65, 96},  {500, 512}, {513, 640}, {1e6f, 4096}};
+    for (auto c : cases) EXPECT_EQ(SpriteCache::Bucket(c.px), c.bucket) << c.px;
+}
+
+TEST_F(Headless, SpritesShareTexturesPerBucketAndUnusedOnesAreDropped) {
+    SpriteCache& cache = draw_->renderer().sprites();
+    SDL_Texture* a = cache.Get("test_square", 60, 60);
+    SDL_Texture* b = cache.Get("test_square", 62, 62);  // same 64 px bucket
+    SDL_Texture* c = cache.Get("test_square", 200, 200);
+    ASSERT_TRUE(a && c);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    int w = 0, h = 0;
+    SDL_QueryTexture(c, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(h, 224);
+    EXPECT_EQ(cache.textureCount(), 2u);
+    cache.EndFrame(1000, 10);
+    EXPECT_EQ(cache.textureCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+// SDL keeps per-thread error state until SDL_Quit; release it so the leak
+// checker sees only our own allocations.
+class SdlTeardown : public ::testing::Environment {
+  public:
+    void TearDown() override { SDL_Quit(); }
+};
+[[maybe_unused]] const auto* const kSdlTeardown =
+    ::testing::AddGlobalTestEnvironment(new SdlTeardown);
+}  // namespace

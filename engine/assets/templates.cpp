@@ -83,12 +83,17 @@ Object* InstantiateJson(const Json& tree, Transform* parent, bool worldPositionS
     return root;
 }
 
-Object* Instantiate(const std::string& path, Transform* parent, bool worldPositionStays) {
-    auto file = TemplateFile(path);
-    if (file.empty()) return nullptr;
+Object* InstantiateFile(const std::filesystem::path& file, Transform* parent,
+                        bool worldPositionStays) {
     auto doc = LoadAssetJson(file);
     if (!doc) return nullptr;
     return InstantiateJson(*doc, parent, worldPositionStays, file.string());
+}
+
+Object* Instantiate(const std::string& path, Transform* parent, bool worldPositionStays) {
+    auto file = TemplateFile(path);
+    if (file.empty()) return nullptr;
+    return InstantiateFile(file, parent, worldPositionStays);
 }
 
 Object* Instantiate(const TemplateRef& ref, Transform* parent, bool worldPositionStays) {

@@ -32,6 +32,9 @@ Object* Instantiate(const std::string& path, Transform* parent = nullptr,
                     bool worldPositionStays = true);
 Object* Instantiate(const TemplateRef& ref, Transform* parent = nullptr,
                     bool worldPositionStays = true);
+// The same from any asset file holding one object tree (level layouts).
+Object* InstantiateFile(const std::filesystem::path& file, Transform* parent = nullptr,
+                        bool worldPositionStays = true);
 // The same from a tree in memory (tests, tools); `source` names it in messages.
 Object* InstantiateJson(const Json& tree, Transform* parent = nullptr,
                         bool worldPositionStays = true, std::string_view source = "<memory>");

@@ -109,7 +109,7 @@ void TreeBuilder::ReadPlacement(const Json& tree, Object& o, const std::string& 
     Transform& t = o.transform();
     if (hasR) t.MakeRect();
 
-    auto field = [&](std::string_view key, std::string& err) {
+    auto report = [&](std::string_view key, std::string& err) {
         Warn(path, std::string("field '") + block + "." + std::string(key) + "': " + err);
     };
     auto vec2 = [&](std::string_view key, const Json& value, auto set) {
@@ -118,7 +118,7 @@ void TreeBuilder::ReadPlacement(const Json& tree, Object& o, const std::string& 
         if (FieldTraits<Vec2>::Read(value, v, nullptr, err))
             set(v);
         else
-            field(key, err);
+            report(key, err);
     };
 
     for (auto& [key, value] : p.items()) {
@@ -127,27 +127,27 @@ void TreeBuilder::ReadPlacement(const Json& tree, Object& o, const std::string& 
             if (value.is_number())
                 t.SetLocalRotation(value.get<float>());
             else
-                field(key, err = "expected a number");
+                report(key, err = "expected a number");
         } else if (key == "scale") {
             Vec3 s{1, 1, 1};
             if (FieldTraits<Vec3>::Read(value, s, nullptr, err)) {
                 if (value.size() == 2) s.z = 1;  // a 2D scale leaves depth alone
                 t.SetLocalScale(s);
             } else {
-                field(key, err);
+                report(key, err);
             }
         } else if (!hasR && key == "position") {
             Vec3 v;
             if (FieldTraits<Vec3>::Read(value, v, nullptr, err))
                 t.SetLocalPosition(v);
             else
-                field(key, err);
+                report(key, err);
         } else if (hasR && key == "anchoredPosition") {
             Vec3 v;
             if (FieldTraits<Vec3>::Read(value, v, nullptr, err))
                 t.SetAnchoredPosition3D(v);
             else
-                field(key, err);
+                report(key, err);
         } else if (hasR && key == "anchorMin") {
             vec2(key, value, [&](Vec2 v) { t.SetAnchors(v, t.anchorMax()); });
         } else if (hasR && key == "anchorMax") {

@@ -157,14 +157,14 @@ void AudioSystem::PlayOneShot(const AudioClip& clip, float volume, const AudioSo
         PlayOnFreeChannel(chunk, MixVolume(volume), 0, nextId_++);
 }
 
-std::uint64_t AudioSystem::StartVoice(const AudioSource& source, const AudioClip& clip,
-                                      float volume, bool loop) {
+std::uint64_t AudioSystem::StartVoice(AudioSource& source, const AudioClip& clip, float volume,
+                                      bool loop) {
     Record(clip, volume, source, loop);
     const std::uint64_t id = nextId_++;
     if (!open_ || clip.empty()) return id;
     Mix_Chunk* chunk = ChunkFor(clip);
     if (!chunk) return id;
-    Voice v{id, -1, Handle<AudioSource>(const_cast<AudioSource*>(&source)), MixVolume(volume)};
+    Voice v{id, -1, Handle<AudioSource>(source), MixVolume(volume)};
     v.channel = PlayOnFreeChannel(chunk, v.mixVolume, loop ? -1 : 0, id);
     if (v.channel >= 0) voices_.push_back(v);
     return id;

@@ -53,8 +53,7 @@ class AudioSystem : public System {
     // Used by AudioSource. `volume` is 0..1.
     void PlayOneShot(const AudioClip& clip, float volume, const AudioSource& source);
     // Starts what Play plays; returns the voice's id (never 0).
-    std::uint64_t StartVoice(const AudioSource& source, const AudioClip& clip, float volume,
-                             bool loop);
+    std::uint64_t StartVoice(AudioSource& source, const AudioClip& clip, float volume, bool loop);
     void StopVoice(std::uint64_t voice);
     void SetVoiceVolume(std::uint64_t voice, float volume);
     // The mixer channel a voice sounds on, or -1 (silent output, or it ended).

@@ -34,7 +34,7 @@ struct Canvas {
     explicit Canvas(double seconds, bool loop = false) : s(Samples(seconds), 0.0f), wrap(loop) {}
     void Add(long i, double v) {
         const long n = static_cast<long>(s.size());
-        if (wrap) i %= n;
+        if (wrap && i >= n) i -= n;  // hits are shorter than the loop
         if (i >= 0 && i < n) s[i] += static_cast<float>(v);
     }
 };
@@ -54,20 +54,60 @@ struct Note {
     std::vector<Partial> partials = {{1, 1}};
 };
 
+// Each partial is a phasor turned by a fixed rotation per sample, with a
+// decay multiplied in: no sin or exp per sample unless the note glides.
 void AddNote(Canvas& c, const Note& n) {
-    const long first = Samples(n.start);
-    const int count = Samples(n.length);
+    struct Osc {
+        double ratio, x, y, cr, sr, gain, decayMul;
+    };
+    constexpr int kMaxPartials = 4;
+    Osc oscs[kMaxPartials];
+    int count = 0;
     const double f1 = n.f1 > 0 ? n.f1 : n.f0;
-    const double glide = std::pow(f1 / n.f0, 1.0 / std::max(1, count));
-    double freq = n.f0, phase = 0;
-    for (int i = 0; i < count; ++i) {
+    for (const Partial& p : n.partials) {
+        // Partials past the band limit would fold back as harsh tones.
+        if (count == kMaxPartials || std::max(n.f0, f1) * p.ratio > 0.45 * kRate) continue;
+        const double w = kTwoPi * n.f0 * p.ratio / kRate;
+        oscs[count++] = {p.ratio,
+                         1,
+                         0,
+                         std::cos(w),
+                         std::sin(w),
+                         p.amp,
+                         std::exp(-p.decayScale / (n.decay * kRate))};
+    }
+    const long first = Samples(n.start);
+    const long size = static_cast<long>(c.s.size());
+    const int length = Samples(n.length);
+    const bool glides = f1 != n.f0;
+    const double glide = std::pow(f1 / n.f0, 1.0 / std::max(1, length));
+    const double steady0 = n.attack, steady1 = n.length - n.release;
+    float* out = c.s.data();
+    double freq = n.f0;
+    for (int i = 0; i < length; ++i) {
         const double t = i / kRate;
-        const double env = n.amp * Ramp(t, n.attack) * Ramp(n.length - t, n.release);
+        double env = n.amp;
+        if (t < steady0 || t > steady1) env *= Ramp(t, n.attack) * Ramp(n.length - t, n.release);
         double v = 0;
-        for (const Partial& p : n.partials)
-            v += p.amp * std::exp(-t * p.decayScale / n.decay) * std::sin(phase * p.ratio);
-        c.Add(first + i, env * v);
-        phase += kTwoPi * freq / kRate;
+        for (int k = 0; k < count; ++k) {
+            Osc& o = oscs[k];
+            v += o.gain * o.y;
+            if (glides) {
+                const double w = kTwoPi * freq * o.ratio / kRate;
+                o.cr = std::cos(w);
+                o.sr = std::sin(w);
+            }
+            const double x = o.x * o.cr - o.y * o.sr;
+            o.y = o.x * o.sr + o.y * o.cr;
+            o.x = x;
+            o.gain *= o.decayMul;
+        }
+        long j = first + i;
+        if (j >= size) {
+            if (!c.wrap) break;
+            j -= size;  // notes are shorter than the loop
+        }
+        out[j] += static_cast<float>(env * v);
         freq *= glide;
     }
 }

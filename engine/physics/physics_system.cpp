@@ -1,0 +1,533 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+
+namespace eng {
+namespace {
+
+static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t),
+              "ids are packed into Box2D user data");
+
+constexpr Vec2 kDefaultGravity{0, -9.81f};
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// A kinematic body whose transform jumps further than this in one step is
+// placed there rather than swept (a ball put back on the slingshot must not
+// bat everything on its way).
+constexpr float kTeleportDistance = 2.0f;
+// A dynamic body's transform further than this from where physics put it
+// was moved by code: the body follows.
+constexpr float kMovedEpsilon = 1e-4f;
+
+std::uint64_t Key(Id id) {
+    return (static_cast<std::uint64_t>(id.index) << 32) | id.gen;
+}
+Id Unkey(std::uintptr_t k) {
+    auto v = static_cast<std::uint64_t>(k);
+    return {static_cast<std::uint32_t>(v >> 32), static_cast<std::uint32_t>(v & 0xffffffffu)};
+}
+b2Vec2 B(Vec2 v) {
+    return {v.x, v.y};
+}
+Vec2 V(b2Vec2 v) {
+    return {v.x, v.y};
+}
+float WrapAngle(float radians) {
+    return std::remainder(radians, 2 * kPi);
+}
+
+bool LiveCollider(const Component& c, Collider2D*& out) {
+    out = c.destroyed() ? nullptr : dynamic_cast<Collider2D*>(const_cast<Component*>(&c));
+    return out && out->enabled();
+}
+
+bool Contains(const ShapeDesc& s, Vec2 p) {
+    switch (s.kind) {
+        case ShapeDesc::Kind::Circle:
+            return Distance(p, s.center) <= s.radius;
+        case ShapeDesc::Kind::Polygon:
+            // Shape() gives counter-clockwise hulls.
+            for (std::size_t i = 0; i < s.points.size(); ++i) {
+                Vec2 a = s.points[i], b = s.points[(i + 1) % s.points.size()];
+                if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0) return false;
+            }
+            return true;
+        case ShapeDesc::Kind::None:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct PhysicsSystem::Impl : b2ContactListener {
+    using Pair = std::pair<std::uint64_t, std::uint64_t>;
+    struct FixtureRec {
+        Id collider;
+        b2Fixture* fixture = nullptr;  // null while the shape is None
+        ShapeDesc shape;
+    };
+    struct BodyRec {
+        Id object;
+        b2Body* body = nullptr;
+        // Pose after the last step: where a dynamic body left its transform.
+        Vec2 lastPos;
+        float lastAngle = 0;
+        std::vector<FixtureRec> fixtures;
+        bool gone = false;
+    };
+    struct Begin {
+        Id colA, colB, objA, objB;
+        Vec2 point, velA, velB;
+        bool trigger = false;
+    };
+
+    explicit Impl(World* w) : world(w), b2(B(kDefaultGravity)) { b2.SetContactListener(this); }
+
+    World* world;
+    b2World b2;
+    std::vector<std::unique_ptr<BodyRec>> recs;            // registration order
+    std::unordered_map<std::uint64_t, BodyRec*> byObject;  // lookup only, never iterated
+    std::vector<Begin> begins;
+    std::map<Pair, int> touching;  // touching fixture contacts per object pair
+    bool scanned = false;
+
+    void Register(Object& o) {
+        if (byObject.count(Key(o.id()))) return;
+        auto r = std::make_unique<BodyRec>();
+        r->object = o.id();
+        byObject[Key(o.id())] = r.get();
+        recs.push_back(std::move(r));
+    }
+
+    // Objects whose components woke before the system was added.
+    void EnsureScanned() {
+        if (scanned || !world) return;
+        scanned = true;
+        for (Object* o : world->AllObjects())
+            for (auto& c : o->components())
+                if (!c->destroyed() &&
+                    (dynamic_cast<Collider2D*>(c.get()) || dynamic_cast<Rigidbody2D*>(c.get()))) {
+                    Register(*o);
+                    break;
+                }
+    }
+
+    static Pair PairOf(b2Contact* c) {
+        std::uint64_t a = c->GetFixtureA()->GetBody()->GetUserData().pointer;
+        std::uint64_t b = c->GetFixtureB()->GetBody()->GetUserData().pointer;
+        return {std::min(a, b), std::max(a, b)};
+    }
+
+    // Box2D calls these inside Step (and EndContact also when a body or
+    // fixture is destroyed): record only. Objects touch while any of their
+    // fixtures do; only the first fixture contact of a pair is an entry.
+    void EndContact(b2Contact* c) override {
+        auto it = touching.find(PairOf(c));
+        if (it != touching.end() && --it->second <= 0) touching.erase(it);
+    }
+
+    void BeginContact(b2Contact* c) override {
+        if (++touching[PairOf(c)] > 1) return;
+        b2Fixture* fa = c->GetFixtureA();
+        b2Fixture* fb = c->GetFixtureB();
+        Begin e;
+        e.colA = Unkey(fa->GetUserData().pointer);
+        e.colB = Unkey(fb->GetUserData().pointer);
+        e.objA = Unkey(fa->GetBody()->GetUserData().pointer);
+        e.objB = Unkey(fb->GetBody()->GetUserData().pointer);
+        e.trigger = fa->IsSensor() || fb->IsSensor();
+        b2Vec2 p = 0.5f * (fa->GetBody()->GetPosition() + fb->GetBody()->GetPosition());
+        if (c->GetManifold()->pointCount > 0) {
+            b2WorldManifold wm;
+            c->GetWorldManifold(&wm);
+            p = wm.points[0];
+        }
+        e.point = V(p);
+        e.velA = V(fa->GetBody()->GetLinearVelocityFromWorldPoint(p));
+        e.velB = V(fb->GetBody()->GetLinearVelocityFromWorldPoint(p));
+        begins.push_back(e);
+    }
+
+    void DropBody(BodyRec& r) {
+        if (!r.body) return;
+        b2.DestroyBody(r.body);
+        r.body = nullptr;
+        r.fixtures.clear();
+    }
+
+    static void ApplyMass(b2Body& body, float mass) {
+        float area = 0;
+        for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+            b2MassData md;
+            f->GetShape()->ComputeMass(&md, 1.0f);
+            area += md.mass;
+        }
+        if (area > 0) {
+            for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext())
+                f->SetDensity(mass / area);
+            body.ResetMassData();
+        } else if (body.GetType() == b2_dynamicBody) {
+            b2MassData md;
+            md.mass = mass;
+            md.center.SetZero();
+            md.I = 0;
+            body.SetMassData(&md);
+        }
+    }
+
+    b2Fixture* MakeFixture(b2Body& body, const Collider2D& col, const ShapeDesc& s) {
+        b2FixtureDef def;
+        b2CircleShape circle;
+        b2PolygonShape poly;
+        if (s.kind == ShapeDesc::Kind::Circle) {
+            circle.m_radius = s.radius;
+            circle.m_p = B(s.center);
+            def.shape = &circle;
+        } else {
+            std::vector<b2Vec2> pts;
+            for (Vec2 p : s.points) pts.push_back(B(p));
+            poly.Set(pts.data(), static_cast<int32>(pts.size()));
+            def.shape = &poly;
+        }
+        def.isSensor = col.isTrigger;
+        def.friction = std::max(0.0f, col.friction);
+        def.restitution = std::max(0.0f, col.bounciness);
+        def.userData.pointer = static_cast<std::uintptr_t>(Key(col.id()));
+        return body.CreateFixture(&def);
+    }
+
+    // Reshapes a fixture in place, so that its contacts (and their begin
+    // events) survive a scale tween. Only the kind of shape needs a new one.
+    static bool Reshape(b2Fixture& f, const ShapeDesc& s) {
+        b2Shape* shape = f.GetShape();
+        if (s.kind == ShapeDesc::Kind::Circle && shape->GetType() == b2Shape::e_circle) {
+            auto* c = static_cast<b2CircleShape*>(shape);
+            c->m_radius = s.radius;
+            c->m_p = B(s.center);
+            return true;
+        }
+        if (s.kind == ShapeDesc::Kind::Polygon && shape->GetType() == b2Shape::e_polygon) {
+            std::vector<b2Vec2> pts;
+            for (Vec2 p : s.points) pts.push_back(B(p));
+            static_cast<b2PolygonShape*>(shape)->Set(pts.data(), static_cast<int32>(pts.size()));
+            return true;
+        }
+        return false;
+    }
+
+    // Brings the body's fixtures in line with the object's enabled colliders;
+    // returns whether any shape changed (the mass must be spread again).
+    bool SyncFixtures(BodyRec& r, Object& o, Vec2 scale) {
+        b2Body& body = *r.body;
+        std::vector<FixtureRec> next;
+        std::vector<bool> kept(r.fixtures.size(), false);
+        bool changed = false, reshaped = false;
+        for (auto& c : o.components()) {
+            Collider2D* col = nullptr;
+            if (!LiveCollider(*c, col)) continue;
+            ShapeDesc s = col->Shape(scale);
+            FixtureRec* old = nullptr;
+            for (std::size_t i = 0; i < r.fixtures.size(); ++i)
+                if (!kept[i] && r.fixtures[i].collider == col->id()) {
+                    kept[i] = true;
+                    old = &r.fixtures[i];
+                    break;
+                }
+            FixtureRec f{col->id(), old ? old->fixture : nullptr, s};
+            if (f.fixture && s.kind != ShapeDesc::Kind::None) {
+                if (!(old->shape == s)) {
+                    if (Reshape(*f.fixture, s)) {
+                        reshaped = true;
+                    } else {
+                        body.DestroyFixture(f.fixture);
+                        f.fixture = MakeFixture(body, *col, s);
+                    }
+                    changed = true;
+                }
+                if (f.fixture->IsSensor() != col->isTrigger) f.fixture->SetSensor(col->isTrigger);
+                f.fixture->SetFriction(std::max(0.0f, col->friction));
+                f.fixture->SetRestitution(std::max(0.0f, col->bounciness));
+            } else if (f.fixture) {
+                body.DestroyFixture(f.fixture);
+                f.fixture = nullptr;
+                changed = true;
+            } else if (s.kind != ShapeDesc::Kind::None) {
+                f.fixture = MakeFixture(body, *col, s);
+                changed = true;
+            }
+            next.push_back(std::move(f));
+        }
+        for (std::size_t i = 0; i < r.fixtures.size(); ++i)
+            if (!kept[i] && r.fixtures[i].fixture) {
+                body.DestroyFixture(r.fixtures[i].fixture);
+                changed = true;
+            }
+        r.fixtures = std::move(next);
+        // Refreshes the broad-phase boxes of shapes changed in place.
+        if (reshaped) body.SetTransform(body.GetPosition(), body.GetAngle());
+        // A sleeping body would not notice its new shape.
+        if (changed) body.SetAwake(true);
+        return changed;
+    }
+
+    void Sync(float dt) {
+        EnsureScanned();
+        for (auto& up : recs) {
+            BodyRec& r = *up;
+            Object* o = world->Resolve(r.object);
+            if (!o || o->destroyed()) {
+                DropBody(r);
+                r.gone = true;
+                continue;
+            }
+            if (!o->activeInHierarchy()) {
+                DropBody(r);
+                continue;
+            }
+            auto* rb = o->GetComponent<Rigidbody2D>();
+            bool anyCollider = false;
+            for (auto& c : o->components()) {
+                Collider2D* col = nullptr;
+                if (LiveCollider(*c, col)) anyCollider = true;
+            }
+            if (!rb && !anyCollider) {
+                DropBody(r);
+                continue;
+            }
+
+            Transform& t = o->transform();
+            Vec2 pos = t.position().xy();
+            float angle = t.rotation() * kDeg2Rad;
+            bool dynamic = rb && !rb->isKinematic();
+            b2BodyType type = dynamic ? b2_dynamicBody : b2_kinematicBody;
+            if (!r.body) {
+                b2BodyDef def;
+                def.type = type;
+                def.position = B(pos);
+                def.angle = angle;
+                def.userData.pointer = static_cast<std::uintptr_t>(Key(r.object));
+                if (rb) {
+                    def.linearVelocity = B(rb->pendingVelocity_);
+                    def.angularVelocity = rb->pendingAngular_ * kDeg2Rad;
+                    rb->pendingVelocity_ = {};
+                    rb->pendingAngular_ = 0;
+                }
+                r.body = b2.CreateBody(&def);
+                r.lastPos = pos;
+                r.lastAngle = angle;
+            } else if (r.body->GetType() != type) {
+                r.body->SetType(type);
+            }
+            b2Body& body = *r.body;
+            if (rb) {
+                body.SetGravityScale(rb->gravityScale);
+                body.SetLinearDamping(std::max(0.0f, rb->drag));
+                body.SetAngularDamping(std::max(0.0f, rb->angularDrag));
+                body.SetFixedRotation(rb->freezeRotation);
+                body.SetBullet(dynamic && rb->bullet);
+            }
+            bool changed = SyncFixtures(r, *o, t.lossyScale().xy());
+            if (rb &&
+                (changed || (dynamic && std::fabs(body.GetMass() - rb->mass) > 1e-6f * rb->mass)))
+                ApplyMass(body, rb->mass);
+
+            if (!dynamic) {
+                // Reach the transform by the end of the step, pushing what is
+                // in the way as a moving body does.
+                Vec2 d = pos - V(body.GetPosition());
+                float da = WrapAngle(angle - body.GetAngle());
+                if (d.Length() > kTeleportDistance) {
+                    body.SetTransform(B(pos), angle);
+                    body.SetLinearVelocity({0, 0});
+                    body.SetAngularVelocity(0);
+                } else {
+                    body.SetLinearVelocity(B(d / dt));
+                    body.SetAngularVelocity(da / dt);
+                }
+            } else if (Distance(pos, r.lastPos) > kMovedEpsilon ||
+                       std::fabs(WrapAngle(angle - r.lastAngle)) > kMovedEpsilon) {
+                body.SetTransform(B(pos), angle);
+                body.SetAwake(true);
+            }
+        }
+        for (auto& up : recs)
+            if (up->gone) byObject.erase(Key(up->object));
+        std::erase_if(recs, [](const std::unique_ptr<BodyRec>& r) { return r->gone; });
+    }
+
+    void WriteBack() {
+        for (auto& up : recs) {
+            BodyRec& r = *up;
+            if (!r.body) continue;
+            if (r.body->GetType() != b2_dynamicBody) {
+                r.lastPos = V(r.body->GetPosition());
+                r.lastAngle = r.body->GetAngle();
+                continue;
+            }
+            Object* o = world->Resolve(r.object);
+            if (!o) continue;
+            Transform& t = o->transform();
+            Vec2 p = V(r.body->GetPosition());
+            t.SetPosition({p, t.position().z});
+            t.SetRotation(r.body->GetAngle() * kRad2Deg);
+            // Read back, so that rounding through the parent chain does not
+            // count as a move by code at the next step.
+            r.lastPos = t.position().xy();
+            r.lastAngle = t.rotation() * kDeg2Rad;
+        }
+    }
+
+    bool Alive(Id id) const {
+        Object* o = world->Resolve(id);
+        return o && !o->destroyed();
+    }
+
+    // Calls fn on every enabled component of `self`, while both objects live.
+    template <class F>
+    void DeliverTo(Id self, Id other, F fn) {
+        Object* o = world->Resolve(self);
+        if (!o || o->destroyed()) return;
+        std::vector<Id> ids;  // handlers may add components
+        for (auto& c : o->components())
+            if (!c->destroyed()) ids.push_back(c->id());
+        for (Id id : ids) {
+            Object* so = world->Resolve(self);
+            if (!so || so->destroyed() || !Alive(other) || !so->activeInHierarchy()) return;
+            Component* c = world->ResolveComponent(id);
+            if (c && c->enabled()) fn(*c);
+        }
+    }
+
+    void DeliverCollision(Id self, Id other, Id ownCol, Id otherCol, Vec2 point, Vec2 ownVel,
+                          Vec2 otherVel) {
+        if (!Alive(self) || !Alive(other)) return;
+        Collision2D col;
+        Object* oo = world->Resolve(other);
+        col.gameObject = oo;
+        col.collider = world->ResolveComponent(otherCol);
+        col.otherCollider = world->ResolveComponent(ownCol);
+        col.rigidbody = oo->GetComponent<Rigidbody2D>();
+        col.point = point;
+        col.relativeVelocity = otherVel - ownVel;
+        DeliverTo(self, other, [&](Component& c) { c.OnCollisionEnter2D(col); });
+    }
+
+    void DeliverTrigger(Id self, Id other, Id otherCol) {
+        if (!Alive(self) || !Alive(other)) return;
+        Trigger2D tr;
+        tr.gameObject = world->Resolve(other);
+        tr.collider = world->ResolveComponent(otherCol);
+        DeliverTo(self, other, [&](Component& c) { c.OnTriggerEnter2D(tr); });
+    }
+
+    void Deliver() {
+        std::vector<Begin> events = std::move(begins);
+        begins.clear();
+        for (const Begin& e : events) {
+            if (e.trigger) {
+                DeliverTrigger(e.objA, e.objB, e.colB);
+                DeliverTrigger(e.objB, e.objA, e.colA);
+            } else {
+                DeliverCollision(e.objA, e.objB, e.colA, e.colB, e.point, e.velA, e.velB);
+                DeliverCollision(e.objB, e.objA, e.colB, e.colA, e.point, e.velB, e.velA);
+            }
+        }
+    }
+
+    Collider2D* OverlapPoint(Vec2 p, bool includeTriggers) {
+        EnsureScanned();
+        for (auto& up : recs) {
+            Object* o = world->Resolve(up->object);
+            if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
+            const Transform& t = o->transform();
+            Vec2 scale = t.lossyScale().xy();
+            // The point in the body's frame: translated and rotated, not scaled
+            // (Shape() applies the scale).
+            Vec2 d = p - t.position().xy();
+            float a = -t.rotation() * kDeg2Rad;
+            Vec2 local{d.x * std::cos(a) - d.y * std::sin(a),
+                       d.x * std::sin(a) + d.y * std::cos(a)};
+            for (auto& c : o->components()) {
+                Collider2D* col = nullptr;
+                if (!LiveCollider(*c, col) || (col->isTrigger && !includeTriggers)) continue;
+                if (Contains(col->Shape(scale), local)) return col;
+            }
+        }
+        return nullptr;
+    }
+};
+
+PhysicsSystem::PhysicsSystem(World* world)
+    : impl_(std::make_unique<Impl>(world ? world : World::Current())) {}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+void PhysicsSystem::FixedStep(double dt) {
+    if (!impl_->world || dt <= 0) return;
+    auto step = static_cast<float>(dt);
+    impl_->Sync(step);
+    impl_->b2.Step(step, kVelocityIterations, kPositionIterations);
+    impl_->WriteBack();
+    impl_->Deliver();
+}
+
+Collider2D* PhysicsSystem::OverlapPoint(Vec2 world, bool includeTriggers) const {
+    return impl_->world ? impl_->OverlapPoint(world, includeTriggers) : nullptr;
+}
+
+Vec2 PhysicsSystem::gravity() const {
+    return V(impl_->b2.GetGravity());
+}
+
+void PhysicsSystem::SetGravity(Vec2 g) {
+    impl_->b2.SetGravity(B(g));
+    // Resting bodies sleep and would not notice.
+    for (b2Body* b = impl_->b2.GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+}
+
+void PhysicsSystem::Register(Object& o) {
+    impl_->Register(o);
+}
+
+b2Body* PhysicsSystem::BodyOf(Id object) const {
+    auto it = impl_->byObject.find(Key(object));
+    return it == impl_->byObject.end() ? nullptr : it->second->body;
+}
+
+std::size_t PhysicsSystem::bodyCount() const {
+    return static_cast<std::size_t>(impl_->b2.GetBodyCount());
+}
+
+namespace Physics2D {
+namespace {
+PhysicsSystem* Current() {
+    World* w = World::Current();
+    return w ? w->FindSystem<PhysicsSystem>() : nullptr;
+}
+}  // namespace
+
+Collider2D* OverlapPoint(Vec2 world, bool includeTriggers) {
+    PhysicsSystem* p = Current();
+    return p ? p->OverlapPoint(world, includeTriggers) : nullptr;
+}
+
+Vec2 gravity() {
+    PhysicsSystem* p = Current();
+    return p ? p->gravity() : kDefaultGravity;
+}
+}  // namespace Physics2D
+
+}  // namespace eng

@@ -42,6 +42,12 @@ void FeedSdlEvent(const SDL_Event& e, const SdlEventHook& passOn) {
             quitRequested = true;
             break;
         case SDL_WINDOWEVENT:
+            // The release of a drag that leaves the window unfocused never
+            // comes; let go rather than stay pulled.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                fingerDown = false;
+                Input::SetPointerDown(false);
+            }
             if (passOn) passOn(e);
             break;
         case SDL_KEYDOWN:

@@ -16,11 +16,15 @@ using eng::ClipLibrary;
 
 constexpr int kEdge = 16;  // samples: ~0.4 ms, where a hard start would click
 
-bool IsLoop(const std::string& name) {
-    return name == "menu_music";
+// Every clip but the music loop, which has a seam instead of two ends.
+std::vector<std::string> OneShotNames() {
+    std::vector<std::string> v = ClipLibrary::Names();
+    std::erase(v, "menu_music");
+    return v;
 }
 
 class ClipTest : public ::testing::TestWithParam<std::string> {};
+class OneShotClipTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ClipTest, IsAudibleAndNeverClips) {
     const AudioClip* clip = ClipLibrary::Get(GetParam());
@@ -40,8 +44,7 @@ TEST_P(ClipTest, IsAudibleAndNeverClips) {
     EXPECT_LT(std::fabs(sum / static_cast<double>(clip->samples.size())), 0.01);
 }
 
-TEST_P(ClipTest, StartsAndEndsSoftly) {
-    if (IsLoop(GetParam())) GTEST_SKIP() << "a loop has a seam instead";
+TEST_P(OneShotClipTest, StartsAndEndsSoftly) {
     const auto& s = ClipLibrary::Get(GetParam())->samples;
     ASSERT_GT(s.size(), 2u * kEdge);
     for (int i = 0; i < kEdge; ++i) {
@@ -58,6 +61,8 @@ TEST_P(ClipTest, IsDeterministic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, ClipTest, ::testing::ValuesIn(ClipLibrary::Names()),
+                         [](const auto& p) { return p.param; });
+INSTANTIATE_TEST_SUITE_P(Audio, OneShotClipTest, ::testing::ValuesIn(OneShotNames()),
                          [](const auto& p) { return p.param; });
 
 TEST(ClipLibraryTest, HoldsTheGamesSet) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <SDL2/SDL_mixer.h>
 
 #include "engine/audio/audio_system.h"
@@ -156,11 +158,19 @@ TEST(AudioWithoutSystemTest, PlayingDoesNothing) {
 }
 
 // The dummy SDL audio driver opens a real mixer, so the channel side runs
-// too: volumes reach the mixer, loops stop, busy mixers grow.
+// too: volumes reach the mixer, loops stop, busy mixers grow. Tests never
+// make a sound on the machine's real device.
+class DummyAudioDriver : public ::testing::Environment {
+  public:
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+};
+[[maybe_unused]] ::testing::Environment* const kDummyAudio =
+    ::testing::AddGlobalTestEnvironment(new DummyAudioDriver);
+
 class AudioDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!audio.deviceOpen()) GTEST_SKIP() << "no audio device (set SDL_AUDIODRIVER=dummy)";
+        if (!audio.deviceOpen()) GTEST_SKIP() << "no audio device";
     }
     AudioSource& Music() {
         auto* src = world.CreateObject("MainMenu").AddComponent<AudioSource>();

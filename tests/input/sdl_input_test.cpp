@@ -148,6 +148,23 @@ TEST_F(SdlInputTest, WindowEventsAndF11ArePassedOnQuitIsFlagged) {
     EXPECT_FALSE(eng::SdlQuitRequested());
 }
 
+TEST_F(SdlInputTest, LosingFocusLetsGoOfThePointer) {
+    Feed(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
+    Input::BeginFrame();
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Feed(lost);
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetMouseButtonUp());
+    EXPECT_FALSE(Input::GetMouseButton());
+    EXPECT_EQ(passedOn, (std::vector<Uint32>{SDL_WINDOWEVENT}));
+    // The next touch starts a fresh press.
+    Feed(Finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f));
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetMouseButtonDown());
+}
+
 TEST_F(SdlInputTest, PollDrainsTheQueue) {
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
     SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, 4, 5);

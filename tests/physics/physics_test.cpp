@@ -233,6 +233,19 @@ TEST_F(Physics, AnObjectDestroyedByAnEarlierHandlerHearsNoMore) {
     (void)ballRec;  // freed with the ball; only the pots' counts are read
 }
 
+TEST_F(Physics, LaterComponentsOfAnObjectHearNothingOnceTheOtherIsDestroyed) {
+    Object& ball = Ball("Ball", {0, 2});
+    Object& pot = Block("Pot", {0, 0}, {2, 1});
+    auto* breaker = pot.AddComponent<Recorder>();
+    auto* after = pot.AddComponent<Recorder>();
+    breaker->destroyOther = true;
+    Handle<Object> handle = ball;
+    Run(60);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(breaker->collisions.size(), 1u);
+    EXPECT_TRUE(after->collisions.empty());
+}
+
 // ---------------------------------------------------------------- moving, switching off
 
 TEST_F(Physics, TweenedObstaclePushesARestingBallInsteadOfPassingThrough) {

@@ -155,12 +155,16 @@ void AddNoise(Canvas& c, Noise& noise, const NoiseHit& h) {
     const int count = Samples(h.length);
     const double c1 = h.centre1 > 0 ? h.centre1 : h.centre0;
     BandPass bp;
+    // A gentle low-pass on top keeps the hiss out of the top octave.
+    const double smooth = 1 - std::exp(-kTwoPi * 6500 / kRate);
+    double low = 0;
     for (int i = 0; i < count; ++i) {
         const double t = i / kRate;
         const double centre = h.centre0 * std::pow(c1 / h.centre0, t / h.length);
         const double env =
             h.amp * Ramp(t, h.attack) * std::exp(-t / h.decay) * Ramp(h.length - t, 0.005);
-        c.Add(first + i, env * bp.Step(noise.Next(), centre, h.q));
+        low += smooth * (bp.Step(noise.Next(), centre, h.q) - low);
+        c.Add(first + i, env * low);
     }
 }
 

@@ -29,7 +29,9 @@ class AudioSource : public Component {
     void SetVolume(float v);
 
     // Plays the clip once, over whatever is already playing. A one-shot at
-    // volume 0 still counts as played (it is recorded, just silent).
+    // volume 0 still counts as played (it is recorded, just silent). The
+    // clip must live for the run (ClipLibrary's do): the mixer keeps a copy
+    // made for it by address.
     void PlayOneShot(const AudioClip& c);
     void PlayOneShot(const AudioClipRef& c);
     // Starts `clip` from its beginning (restarting it if it plays).

@@ -110,6 +110,8 @@ void AudioSystem::Record(const AudioClip& clip, float volume, const AudioSource&
         cue.frame = w->time().frameCount;
         cue.time = w->time().time;
     }
+    if (cues_.size() >= kMaxCues)
+        cues_.erase(cues_.begin(), cues_.begin() + static_cast<std::ptrdiff_t>(kMaxCues / 2));
     cues_.push_back(std::move(cue));
 }
 

@@ -46,6 +46,9 @@ class AudioSystem : public System {
 
     bool deviceOpen() const { return open_; }
 
+    // Every cue since the start or the last ClearCues, oldest first. A very
+    // long window run keeps only the newest kMaxCues.
+    static constexpr std::size_t kMaxCues = 1 << 16;
     const std::vector<AudioCue>& Cues() const { return cues_; }
     void ClearCues() { cues_.clear(); }
     Json CuesJson() const;

@@ -1,0 +1,287 @@
+#include "game/level/game_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/core/tween.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/storage/prefs.h"
+#include "game/common/ui_util.h"
+#include "game/level/game_process.h"
+#include "game/level/level_progress.h"
+#include "game/level/start_level_screen.h"
+#include "game/menu/settings_manager.h"
+#include "game/menu/sound_manager.h"
+#include "game/menu/stack_manager.h"
+#include "game/rewards/ad_manager.h"
+#include "game/rewards/score_manager.h"
+#include "game/slingshot/camera_follow.h"
+#include "game/slingshot/slingshot.h"
+
+namespace game {
+
+using eng::Handle;
+using eng::Object;
+
+eng::Slot<GameManager> GameManager::instance;
+
+namespace {
+SoundManager* Sound() {
+    return SoundManager::Instance.get();
+}
+const eng::Vec3 kCameraHome{0, 0, -10};
+}  // namespace
+
+void GameManager::Awake() {
+    instance.FillIfEmpty(this);
+}
+
+void GameManager::Start() {
+    CurrentGameState = GameState::Start;
+    if (SlingShot* s = slingshot.get()) s->SetEnabled(false);
+    Birds.clear();
+    for (Object* o : gameObject().world().FindGameObjectsWithTag("Bird")) Birds.emplace_back(o);
+    if (GameProcess* builder = GameProcess::instance.get()) Pigs = builder->SelectedPig;
+    if (SlingShot* s = slingshot.get()) {
+        // Unsubscribe first, so the handler is there exactly once.
+        eng::EventKey key{id(), "Slingshot_BirdThrown"};
+        s->BirdThrown.Unsubscribe(key);
+        Handle<GameManager> self(this);
+        s->BirdThrown.Subscribe(key, [self](eng::Component* sender) {
+            if (GameManager* gm = self.get()) gm->Slingshot_BirdThrown(sender);
+        });
+    }
+    ShowDragToStart();
+    // The panel that led here was unloaded with the previous scene.
+    if (StackManager* stack = StackManager::Instance.get())
+        if (Object* panel = stack->Pop().get()) eng::Destroy(panel);
+}
+
+eng::Transform* GameManager::PopupParent() const {
+    Object* label = Result.get();
+    return label ? label->transform().parent() : nullptr;
+}
+
+void GameManager::ShowDragToStart() {
+    Object* hint = Spawn("GamePlay/TapToStart");
+    if (!hint) return;
+    hint->SetName("ShowDragToStart");
+    hint->transform().SetParent(PopupParent(), true);
+    hint->transform().SetAnchoredPosition3D({0, 0, 0});
+    hint->transform().SetLocalScale({1, 1, 1});
+}
+
+void GameManager::Update() {
+    switch (CurrentGameState) {
+        case GameState::Start:
+            AnimateBirdToSlingshot();
+            break;
+        case GameState::Playing:
+            if (SlingShot* s = slingshot.get();
+                s && s->slingshotState == SlingshotState::BirdFlying) {
+                s->SetEnabled(false);
+                AnimateCameraToStartPosition();
+                CurrentGameState = GameState::BirdMovingToSlingshot;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GameManager::AnimateBirdToSlingshot() {
+    if (SoundManager* s = Sound()) s->BallReady();
+    CurrentGameState = GameState::BirdMovingToSlingshot;
+    SlingShot* sling = slingshot.get();
+    if (currentBirdIndex < 0 || currentBirdIndex >= static_cast<int>(Birds.size()) || !sling) {
+        eng::Log::Warn("LEVEL", "no ball to bring to the slingshot");
+        return;
+    }
+    Object* bird = Birds[static_cast<std::size_t>(currentBirdIndex)].get();
+    Object* wait = sling->BirdWaitPosition.get();
+    if (!bird || !wait) return;
+    eng::Vec3 w = wait->transform().position();
+    eng::Vec3 b = bird->transform().position() / 10;
+    double duration = eng::Distance(b.xy(), w.xy()) / 10;
+    Handle<GameManager> self(this);
+    eng::tweens::Move(*bird, w, duration).OnComplete([self] {
+        GameManager* gm = self.get();
+        if (!gm) return;
+        SlingShot* s = gm->slingshot.get();
+        if (!s) return;
+        s->SetEnabled(true);
+        s->BirdToThrow = gm->Birds[static_cast<std::size_t>(gm->currentBirdIndex)];
+    });
+}
+
+void GameManager::Slingshot_BirdThrown(eng::Component*) {
+    CameraFollow* follow = cameraFollow.get();
+    if (!follow || currentBirdIndex >= static_cast<int>(Birds.size())) return;
+    follow->BirdToFollow = Birds[static_cast<std::size_t>(currentBirdIndex)];
+    follow->IsFollowing = true;
+}
+
+void GameManager::AnimateCameraToStartPosition() {
+    eng::Camera* cam = eng::Camera::main();
+    CameraFollow* follow = cameraFollow.get();
+    if (!cam || !follow) {
+        FlightOver();
+        return;
+    }
+    double duration =
+        eng::Distance(cam->transform().position().xy(), follow->StartingPosition.xy()) / 10;
+    if (duration == 0) duration = 0.1;
+    Handle<GameManager> self(this);
+    eng::tweens::Move(cam->gameObject(), kCameraHome, duration).OnComplete([self] {
+        if (GameManager* gm = self.get()) gm->FlightOver();
+    });
+}
+
+void GameManager::FlightOver() {
+    if (CameraFollow* follow = cameraFollow.get()) follow->IsFollowing = false;
+    if (AllPigsDestroyed() || currentBirdIndex == static_cast<int>(Birds.size()) - 1) {
+        EndLevel();
+    } else if (!WrongShoot) {
+        if (SlingShot* s = slingshot.get()) s->slingshotState = SlingshotState::Idle;
+        ++currentBirdIndex;
+        AnimateBirdToSlingshot();
+    } else {
+        WrongShoot = false;
+        if (SoundManager* s = Sound()) s->LevelFailed();
+        WinningPopup("Lose Screen");
+        CurrentGameState = GameState::Lost;
+    }
+}
+
+void GameManager::EndLevel() {
+    if (Object* label = Result.get()) label->SetActive(true);
+    if (IsLevelCompleted) {
+        if (SoundManager* s = Sound()) s->LevelComplete();
+        if (StackManager* stack = StackManager::Instance.get()) {
+            if (!stack->LocalLevel) stack->LevelIndex += 1;
+            eng::Prefs::SetInt("CurrentLevel", stack->LevelIndex);
+        }
+        WinningPopup("Win Screen");
+        CurrentGameState = GameState::Won;
+    } else {
+        if (SoundManager* s = Sound()) s->LevelFailed();
+        WinningPopup("Lose Screen");
+        CurrentGameState = GameState::Lost;
+    }
+}
+
+bool GameManager::AllPigsDestroyed() const {
+    return !Pigs || Pigs->empty();
+}
+
+void GameManager::WinningPopup(const std::string& PopUp) {
+    StackManager* stack = StackManager::Instance.get();
+    bool localLevel = stack && stack->LocalLevel;
+    bool win = PopUp == "Win Screen";
+    if (win) {
+        if (!localLevel && !IfNotSeenRewarded)
+            if (ScoreManager* coins = ScoreManager::instace.get())
+                // No stake was taken when the level was started directly: nothing to pay.
+                if (int stake = StartLevelScreen::Instance.Stake(); stake > 0)
+                    coins->IncreaseCurrentScore(stake * 2);
+        std::string level = localLevel ? std::to_string(stack->LocalLevelIndex)
+                                       : eng::Prefs::GetString("Level", "1");
+        int stars = 1;
+        if (GameProcess* builder = GameProcess::instance.get())
+            if (Object* panel = builder->BirdPanel.get())
+                stars = panel->transform().childCount() + 1;
+        if (LevelProgress* progress = LevelProgress::Instance.get())
+            progress->SaveProgress(level, stars);
+    }
+    if (SoundManager* s = Sound()) s->PlayPopUpSound();
+    Object* popup = OpenPanel("MainMenu/" + PopUp, "WinOrLosePopup", PopupParent(), true);
+    if (!popup) return;
+    WinOrLosePopup = popup;
+    if (stack) stack->Push(popup);
+    BindButton(popup, "Content/Image/Home", Call(this, &GameManager::GoToHome));
+    if (!win) {
+        if (Object* cont = popup->Find("Content/Image/Continue")) cont->SetActive(false);
+        BindButton(popup, "Content/Image/Replay", Call(this, &GameManager::ReplayLevel));
+    } else {
+        BindButton(popup, "Content/Image/Next", Call(this, &GameManager::GoToNext));
+    }
+}
+
+void GameManager::GoToHome() {
+    eng::Destroy(WinOrLosePopup.get());
+    StackManager* stack = StackManager::Instance.get();
+    if (stack) stack->Clear();
+    if (AdManager* ads = AdManager::instance.get()) ads->ShowInterstitial();
+    if (stack) stack->LocalLevel = false;
+    if (GameManager* gm = instance.get()) gm->IfNotSeenRewarded = false;
+    gameObject().world().LoadScene(0);
+}
+
+void GameManager::ReplayLevel() {
+    StackManager* stack = StackManager::Instance.get();
+    if (!stack || !stack->LocalLevel) {
+        GoToNext();  // a campaign level is staked again
+        return;
+    }
+    stack->Clear();
+    gameObject().world().LoadScene(1);
+}
+
+void GameManager::GoToNext() {
+    Object* screen = OpenPanel("MainMenu/StartLevelScreen", "StartScreen", PopupParent(), false);
+    if (!screen) return;
+    StartScreen = screen;
+    if (StackManager* stack = StackManager::Instance.get()) stack->Push(screen);
+}
+
+void GameManager::CreateSettingPanel() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    Object* panel = OpenPanel("GameComplete/SettingPanel", "SettingPanel", PopupParent(), true);
+    if (!panel) return;
+    SettingPanel = panel;
+    if (SettingManager* settings = SettingManager::instance.get())
+        settings->SettingButtonOpenAnim();
+    if (StackManager* stack = StackManager::Instance.get()) stack->Push(panel);
+}
+
+void GameManager::ContinueGame() {
+    if (StackManager* stack = StackManager::Instance.get()) stack->BackBtnPress();
+    GenerateThreeBird();
+}
+
+void GameManager::GenerateThreeBird() {
+    Birds.clear();
+    GameProcess* builder = GameProcess::instance.get();
+    eng::Transform* panel =
+        builder && builder->BirdPanel ? &builder->BirdPanel->transform() : nullptr;
+    for (int i = 0; i < 3; ++i) {
+        Object* bird = Spawn("GamePlay/redBird");
+        if (!bird) continue;
+        bird->transform().SetParent(panel, true);
+        bird->SetName("redBird" + std::to_string(i));
+        bird->SetTag("Bird");
+        Birds.emplace_back(bird);
+    }
+    if (SlingShot* s = SlingShot::Instance.get()) s->slingshotState = SlingshotState::Idle;
+    CurrentGameState = GameState::Start;
+    currentBirdIndex = 0;
+}
+
+void GameManager::Reflect(eng::TypeBuilder<GameManager>& t) {
+    t.Field("IsLevelCompleted", &GameManager::IsLevelCompleted)
+        .Field("Result", &GameManager::Result)
+        .Field("cameraFollow", &GameManager::cameraFollow)
+        .Field("slingshot", &GameManager::slingshot)
+        .Field("CurrentGameState", &GameManager::CurrentGameState)
+        .Field("WrongShoot", &GameManager::WrongShoot)
+        .Field("IfNotSeenRewarded", &GameManager::IfNotSeenRewarded)
+        .Property("Birds", [](const GameManager& g) { return g.Birds; })
+        .Property("Pigs", [](const GameManager& g) { return g.Pigs; })
+        .Property("currentBirdIndex", [](const GameManager& g) { return g.currentBirdIndex; })
+        .Property("SettingPanel", [](const GameManager& g) { return g.SettingPanel; })
+        .Method("CreateSettingPanel", &GameManager::CreateSettingPanel)
+        .Method("ContinueGame", &GameManager::ContinueGame);
+}
+
+PLONK_REGISTER(GameManager)
+
+}  // namespace game

@@ -1,0 +1,128 @@
+#include "game/level/game_process.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/storage/prefs.h"
+#include "game/common/ui_util.h"
+#include "game/level/pig.h"
+#include "game/menu/stack_manager.h"
+
+namespace game {
+
+using eng::Handle;
+using eng::Object;
+
+eng::Slot<GameProcess> GameProcess::instance;
+
+void LevelReader::Reflect(eng::TypeBuilder<LevelReader>& t) {
+    t.Field("NoOfChance", &LevelReader::NoOfChance).Field("PigPanel", &LevelReader::PigPanel);
+}
+
+void GameProcess::Start() {
+    instance.FillIfEmpty(this);
+    StackManager* stack = StackManager::Instance.get();
+    if (stack && stack->LocalLevel) {
+        ReadLevel(stack->LocalLevelIndex);
+        return;
+    }
+    std::string text = eng::Prefs::GetString("Level", "1");
+    int n = 0;
+    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (err != std::errc() || end != text.data() + text.size()) {
+        eng::Log::Warn("LEVEL", "stored level '" + text + "' is not a number; playing level 1");
+        n = 1;
+    }
+    // Past the last campaign level nothing is built and play never starts.
+    if (n <= kCampaignLevels) ReadLevel(n);
+}
+
+void GameProcess::ReadLevel(int level) {
+    if (level < 1 || level > static_cast<int>(LevelList.size())) {
+        eng::Log::Warn("LEVEL", "no layout for level " + std::to_string(level));
+        return;
+    }
+    Object* layout = Spawn(LevelList[static_cast<std::size_t>(level - 1)].path);
+    if (!layout) return;
+    layout->transform().SetParent(Parent ? &Parent->transform() : nullptr, false);
+    auto* reader = layout->GetComponent<LevelReader>();
+    if (!reader || !reader->PigPanel) {
+        eng::Log::Warn("LEVEL", "layout of level " + std::to_string(level) + " has no pot panel");
+        return;
+    }
+    PigPanel = reader->PigPanel;
+    std::vector<Handle<Object>> children;
+    for (auto* t : PigPanel->transform().children()) children.emplace_back(&t->gameObject());
+
+    for (auto& c : children)
+        if (c && c->activeSelf()) SelectedPig->push_back(c);
+    for (auto& c : children) {
+        auto* pig = c ? c->GetComponent<Pig>() : nullptr;
+        if (pig && pig->IsRing) {
+            RotateObjectNearPig->push_back(c);
+            CreateRotationObject(*c);
+        }
+    }
+    for (auto& c : children) {
+        auto* pig = c ? c->GetComponent<Pig>() : nullptr;
+        if (pig && pig->IsOnOff) OnOffPig->push_back(c);
+    }
+    eng::Transform* panel = BirdPanel ? &BirdPanel->transform() : nullptr;
+    for (int i = 0; reader && i < reader->NoOfChance; ++i) {
+        Object* bird = Spawn("GamePlay/redBird");
+        if (!bird) break;
+        bird->transform().SetParent(panel, true);
+        bird->SetName("redBird" + std::to_string(i));
+        bird->SetTag("Bird");
+    }
+    if (Object* gm = GameManager.get()) gm->SetActive(true);
+}
+
+void GameProcess::CreateRotationObject(Object& pot) {
+    Object* ring = Spawn("GamePlay/Original");
+    if (!ring) return;
+    ring->SetName(pot.name());
+    ring->transform().SetParent(RotateObject ? &RotateObject->transform() : nullptr, true);
+    ring->transform().SetAnchoredPosition(pot.transform().localPosition().xy());
+    ring->transform().SetLocalScale({1, 1, 1});
+    if (Object* spin = ring->Find("RotationObject")) {
+        spin->transform().SetAnchoredPosition3D({0, 0, 0});
+        spin->transform().SetLocalScale({1, 1, 1});
+    }
+}
+
+void GameProcess::DestroyRing(Object& Ring) {
+    auto& rings = *RotateObjectNearPig;
+    if (std::find(rings.begin(), rings.end(), Handle<Object>(&Ring)) == rings.end()) return;
+    if (!RotateObject) return;
+    if (Object* r = RotateObject->Find(Ring.name())) eng::Destroy(r);
+}
+
+void GameProcess::Update() {
+    DisplayRemainingBird();
+}
+
+void GameProcess::DisplayRemainingBird() {
+    if (!RemainingBird || !BirdPanel) return;
+    SetText(RemainingBird->Find("Text"), std::to_string(BirdPanel->transform().childCount()));
+}
+
+void GameProcess::Reflect(eng::TypeBuilder<GameProcess>& t) {
+    t.Field("GameManager", &GameProcess::GameManager)
+        .Field("BirdPanel", &GameProcess::BirdPanel)
+        .Field("RotateObject", &GameProcess::RotateObject)
+        .Field("RemainingBird", &GameProcess::RemainingBird)
+        .Field("Parent", &GameProcess::Parent)
+        .Field("LevelList", &GameProcess::LevelList)
+        .Property("SelectedPig", [](const GameProcess& g) { return g.SelectedPig; })
+        .Property("OnOffPig", [](const GameProcess& g) { return g.OnOffPig; })
+        .Property("RotateObjectNearPig", [](const GameProcess& g) { return g.RotateObjectNearPig; })
+        .Method("ReadLevel", &GameProcess::ReadLevel);
+}
+
+PLONK_REGISTER(LevelReader)
+PLONK_REGISTER(GameProcess)
+
+}  // namespace game

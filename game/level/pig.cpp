@@ -1,0 +1,156 @@
+#include "game/level/pig.h"
+
+#include <algorithm>
+
+#include "engine/core/animation.h"
+#include "engine/core/tween.h"
+#include "engine/core/world.h"
+#include "game/common/ui_util.h"
+#include "game/level/game_manager.h"
+#include "game/level/game_process.h"
+#include "game/menu/sound_manager.h"
+#include "game/slingshot/slingshot.h"
+
+namespace game {
+
+using eng::Handle;
+using eng::Object;
+
+void Pig::OnCollisionEnter2D(const eng::Collision2D& col) {
+    Object* other = col.gameObject.get();
+    if (!other || !col.rigidbody || !other->CompareTag("Bird")) return;
+    BlastPottery(col);
+}
+
+void Pig::BlastPottery(const eng::Collision2D& col) {
+    GameManager* gm = GameManager::instance.get();
+    SlingShot* sling = gm ? gm->slingshot.get() : nullptr;
+    bool highlighted = eng::tweens::IsTweening(gameObject());
+    if (gm && !highlighted) gm->WrongShoot = true;
+    if (sling) sling->CheckingAllCorrect.push_back(highlighted);
+    if (SoundManager* s = SoundManager::Instance.get()) s->CoconutBlast();
+    eng::Destroy(col.gameObject.get());
+    // A second ball could touch the pot while it fades; it bursts only once.
+    if (bursting_) return;
+    bursting_ = true;
+    StartCoroutine(SetParticle());
+}
+
+eng::Routine Pig::SetParticle() {
+    if (Object* blast = Spawn("Particles/matki_blast")) {
+        blast->transform().SetParent(&transform(), true);
+        blast->transform().SetAnchoredPosition3D({0, 0, -1});
+        blast->transform().SetLocalScale({1, 1, 1});
+    }
+    TweenImageColor(gameObject(), {0, 0, 0, 0}, 0.5);
+    co_await eng::Wait(0.8);
+
+    Object& self = gameObject();
+    Handle<Object> me(&self);
+    eng::Destroy(&self);  // the particles go with it
+    if (GameProcess* builder = GameProcess::instance.get()) builder->DestroyRing(self);
+    GameManager* gm = GameManager::instance.get();
+    SlingShot* sling = gm ? gm->slingshot.get() : nullptr;
+    if (sling && sling->HighLightPigs) {
+        auto& list = *sling->HighLightPigs;
+        list.erase(std::remove(list.begin(), list.end(), me), list.end());
+        if (list.empty()) {
+            auto& hits = sling->CheckingAllCorrect;
+            gm->IsLevelCompleted = std::all_of(hits.begin(), hits.end(), [](bool b) { return b; });
+            if (GameProcess* builder = GameProcess::instance.get()) builder->OnOffPig->clear();
+        } else {
+            sling->HighLightPigsToDestroy();
+        }
+    }
+    if (gm) {
+        if (gm->Pigs) {
+            auto& pigs = *gm->Pigs;
+            pigs.erase(std::remove(pigs.begin(), pigs.end(), me), pigs.end());
+        }
+        gm->CurrentGameState = GameState::Playing;
+    }
+}
+
+void Pig::Reflect(eng::TypeBuilder<Pig>& t) {
+    t.Field("Health", &Pig::Health)
+        .Field("SpriteShownWhenHurt", &Pig::SpriteShownWhenHurt)
+        .Field("IsOnOff", &Pig::IsOnOff)
+        .Field("IsRing", &Pig::IsRing);
+}
+
+void Rotation::Awake() {
+    Handle<Rotation> self(this);
+    InvokeRepeating(
+        [self] {
+            if (Rotation* r = self.get()) r->SpeedVariation();
+        },
+        1.0, 1.0);
+}
+
+void Rotation::Update() {
+    // Per frame, not per second: the window paces its frames at 60 a second.
+    _angle += RotateSpeed;
+    transform().SetRotation(_angle);
+}
+
+void Rotation::SpeedVariation() {
+    RotateSpeed += IsReverse ? 2 : -2;
+    IsReverse = !IsReverse;
+}
+
+void Rotation::Reflect(eng::TypeBuilder<Rotation>& t) {
+    t.Property("RotateSpeed", [](const Rotation& r) { return r.RotateSpeed; })
+        .Property("IsReverse", [](const Rotation& r) { return r.IsReverse; })
+        .Property("_angle", [](const Rotation& r) { return r._angle; });
+}
+
+void Brick::Awake() {
+    if (IsLeft)
+        AnimationPopUpPanel(gameObject());
+    else
+        AnimationPopUpPanelReverse(gameObject());
+}
+
+void Brick::AnimationPopUpPanel(Object& goAnim) {
+    Swing(goAnim, 1);
+}
+void Brick::AnimationPopUpPanelReverse(Object& goAnim) {
+    Swing(goAnim, -1);
+}
+
+void Brick::Swing(Object& goAnim, float sign) {
+    eng::Vec3 p = goAnim.transform().localPosition();
+    auto clip = std::make_shared<eng::AnimationClip>();
+    clip->name = sign > 0 ? "BrickSwing" : "BrickSwingReverse";
+    clip->loop = true;
+    clip->SetCurve(eng::AnimProperty::LocalPositionX, eng::AnimationCurve({{0, p.x},
+                                                                           {0.5f, p.x + 30 * sign},
+                                                                           {1.0f, p.x},
+                                                                           {1.5f, p.x - 30 * sign},
+                                                                           {2.0f, p.x}}));
+    clip->SetCurve(
+        eng::AnimProperty::LocalPositionY,
+        eng::AnimationCurve({{0, p.y}, {0.5f, p.y}, {1.0f, p.y}, {1.5f, p.y}, {2.0f, p.y}}));
+    auto* player = goAnim.GetComponent<eng::Animation>();
+    if (!player) player = goAnim.AddComponent<eng::Animation>();
+    player->AddClip(clip, clip->name);
+    player->Play(clip->name);
+}
+
+void Brick::Reflect(eng::TypeBuilder<Brick>& t) {
+    t.Field("IsLeft", &Brick::IsLeft);
+}
+
+void Destroyer::OnTriggerEnter2D(const eng::Trigger2D& other) {
+    Object* o = other.gameObject.get();
+    if (!o || !(o->CompareTag("Bird") || o->CompareTag("Pig"))) return;
+    eng::Destroy(o);
+    if (GameManager* gm = GameManager::instance.get()) gm->CurrentGameState = GameState::Playing;
+}
+
+PLONK_REGISTER(Pig)
+PLONK_REGISTER(Rotation)
+PLONK_REGISTER(Brick)
+PLONK_REGISTER(Destroyer)
+
+}  // namespace game

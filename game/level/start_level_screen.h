@@ -1,0 +1,64 @@
+// The entry-fee pop-up of a campaign level: the level number, a stake of 50,
+// 100, 500 or 1000 coins chosen with Previous and Next, and the prize, twice
+// the stake. Play checks the coins, takes the stake, stores the level under
+// "Level" and loads the level scene. Too few coins open "Insufficient"; past
+// the last level a coming-soon pop-up opens.
+//
+// The play controller pays the prize after the screen is gone (it goes with
+// the scene that Play leaves), so the slot keeps a copy of the stakes and the
+// choice: StartLevelScreen::Instance.Stake() never reads a dead screen.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+namespace game {
+
+class StartLevelScreen;
+
+// The class-wide slot, with what the payout needs to outlive the screen.
+class StakeSlot {
+  public:
+    // Takes the slot if it is empty or its screen no longer exists.
+    bool FillIfEmpty(StartLevelScreen* screen);
+    StartLevelScreen* get() const { return screen_.get(); }
+    explicit operator bool() const { return static_cast<bool>(screen_); }
+    // The screen's choice as it last was; 0 when no screen ever filled the slot.
+    int Stake() const;
+    std::vector<int> BetValues;
+    int CurrentIndex = 0;
+    void Update(const StartLevelScreen& from);
+    void Clear();
+
+  private:
+    eng::Handle<StartLevelScreen> screen_;
+    bool filled_ = false;
+};
+
+class StartLevelScreen : public eng::Component {
+    PLONK_COMPONENT(StartLevelScreen)
+  public:
+    static StakeSlot Instance;
+
+    eng::Handle<eng::Object> WinAmount, BetAmount, Previous, Next, Play, Header;
+    int CurrentIndex = 0;
+    std::vector<int> BetValues;
+
+    void PreviousFun();
+    void NextFun();
+    void StartGame();
+    void ComingSoon();
+
+    void Awake() override;
+    void Start() override;
+    static void Reflect(eng::TypeBuilder<StartLevelScreen>& t);
+
+  private:
+    void WriteTexts();
+    void Insufficient();
+    eng::Handle<eng::Object> ComingSoonObject;
+};
+
+}  // namespace game

@@ -1,0 +1,165 @@
+#include "game/menu/settings_manager.h"
+
+#include "engine/core/tween.h"
+#include "engine/core/world.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/settings.h"
+#include "engine/storage/prefs.h"
+#include "game/common/ui_util.h"
+#include "game/menu/sound_manager.h"
+#include "game/menu/stack_manager.h"
+
+namespace game {
+
+using eng::Object;
+
+eng::Slot<SettingManager> SettingManager::instance;
+
+namespace {
+constexpr double kMove = 0.3;     // each button's move and turn
+constexpr double kStagger = 0.1;  // between two buttons' starts
+SoundManager* Sound() {
+    return SoundManager::Instance.get();
+}
+}  // namespace
+
+void SettingManager::Awake() {
+    instance.FillIfEmpty(this);
+    PrivacyLink = eng::Settings::privacyUrl();
+    FBLink = eng::Settings::facebookUrl();
+}
+
+void SettingManager::Start() {
+    SetImagesProper();
+}
+
+void SettingManager::SetImagesProper() {
+    if (eng::Prefs::GetInt("Sound", 1) == 1) {
+        eng::Prefs::SetInt("Sound", 1);
+        SetSprite(soundButton.get(), SoundOn);
+        if (SoundManager* s = Sound()) s->SoundOn();
+    } else {
+        SetSprite(soundButton.get(), SoundOff);
+        if (SoundManager* s = Sound()) s->SoundOff();
+    }
+    if (eng::Prefs::GetInt("Music", 1) == 1) {
+        eng::Prefs::SetInt("Music", 1);
+        SetSprite(musicButton.get(), MusicOn);
+        if (SoundManager* s = Sound()) s->MusicOn();
+    } else {
+        SetSprite(musicButton.get(), MusicOff);
+        if (SoundManager* s = Sound()) s->MusicOff();
+    }
+}
+
+void SettingManager::SoundOnOff() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    if (eng::Prefs::GetInt("Sound", 0) == 1) {
+        eng::Prefs::SetInt("Sound", 0);
+        SetSprite(soundButton.get(), SoundOff);
+        if (SoundManager* s = Sound()) s->SoundOff();
+    } else {
+        eng::Prefs::SetInt("Sound", 1);
+        SetSprite(soundButton.get(), SoundOn);
+        if (SoundManager* s = Sound()) s->SoundOn();
+    }
+}
+
+void SettingManager::MusicOnOff() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    if (eng::Prefs::GetInt("Music", 0) == 1) {
+        eng::Prefs::SetInt("Music", 0);
+        SetSprite(musicButton.get(), MusicOff);
+        if (SoundManager* s = Sound()) s->MusicOff();
+    } else {
+        eng::Prefs::SetInt("Music", 1);
+        SetSprite(musicButton.get(), MusicOn);
+        if (SoundManager* s = Sound()) s->MusicOn();
+    }
+}
+
+void SettingManager::PrivacyPolicy() {
+    eng::Platform::OpenURL(PrivacyLink);
+}
+void SettingManager::FBPage() {
+    eng::Platform::OpenURL(FBLink);
+}
+
+void SettingManager::SettingButtonOpenAnim() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    StartCoroutine(ButtonOpenAnim());
+}
+
+void SettingManager::SettingButtonCloseAnim() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    StartCoroutine(ButtonCloseAnim());
+}
+
+void SettingManager::MoveButton(Object* button, Object* marker, float angle) {
+    if (!button) return;
+    // Markers are read as each step starts, so a moved marker redirects later buttons.
+    if (marker) {
+        eng::Vec3 to = marker->transform().localPosition();
+        eng::tweens::AnchorPos(*button, to.xy(), kMove).SetEase(eng::Ease::InOutSine);
+    }
+    eng::tweens::RotateZ(*button, angle, kMove);
+}
+
+eng::Routine SettingManager::ButtonOpenAnim() {
+    MoveButton(musicButton.get(), musicStopRect.get(), 0);
+    co_await eng::Wait(kStagger);
+    MoveButton(soundButton.get(), soundStopRect.get(), 0);
+    co_await eng::Wait(kStagger);
+    MoveButton(PrivacyButton.get(), PrivacyStopRect.get(), 0);
+    co_await eng::Wait(kStagger);
+    MoveButton(FBButton.get(), FBStopRect.get(), 0);
+}
+
+eng::Routine SettingManager::ButtonCloseAnim() {
+    MoveButton(soundButton.get(), baseRectPosition.get(), 180);
+    co_await eng::Wait(kStagger);
+    MoveButton(musicButton.get(), baseRectPosition.get(), 180);
+    co_await eng::Wait(kStagger);
+    MoveButton(PrivacyButton.get(), baseRectPosition.get(), 180);
+    co_await eng::Wait(kStagger);
+    MoveButton(FBButton.get(), baseRectPosition.get(), 180);
+    // Belongs to the panel: if the back key removes it first, this never runs.
+    eng::Handle<SettingManager> self(this);
+    Invoke(
+        [self] {
+            if (SettingManager* s = self.get()) s->DestroyPanel();
+        },
+        kMove);
+}
+
+void SettingManager::DestroyPanel() {
+    if (StackManager* stack = StackManager::Instance.get()) eng::Destroy(stack->Pop().get());
+    eng::Destroy(&gameObject());
+}
+
+void SettingManager::Reflect(eng::TypeBuilder<SettingManager>& t) {
+    t.Field("SoundOn", &SettingManager::SoundOn)
+        .Field("SoundOff", &SettingManager::SoundOff)
+        .Field("MusicOff", &SettingManager::MusicOff)
+        .Field("MusicOn", &SettingManager::MusicOn)
+        .Field("musicButton", &SettingManager::musicButton)
+        .Field("soundButton", &SettingManager::soundButton)
+        .Field("PrivacyButton", &SettingManager::PrivacyButton)
+        .Field("FBButton", &SettingManager::FBButton)
+        .Field("musicStopRect", &SettingManager::musicStopRect)
+        .Field("soundStopRect", &SettingManager::soundStopRect)
+        .Field("PrivacyStopRect", &SettingManager::PrivacyStopRect)
+        .Field("FBStopRect", &SettingManager::FBStopRect)
+        .Field("baseRectPosition", &SettingManager::baseRectPosition)
+        .Method("SettingButtonOpenAnim", &SettingManager::SettingButtonOpenAnim)
+        .Method("SettingButtonCloseAnim", &SettingManager::SettingButtonCloseAnim)
+        .Method("SoundOnOff", &SettingManager::SoundOnOff)
+        .Method("MusicOnOff", &SettingManager::MusicOnOff)
+        .Method("PrivacyPolicy", &SettingManager::PrivacyPolicy)
+        .Method("FBPage", &SettingManager::FBPage)
+        .Method("SetImagesProper", &SettingManager::SetImagesProper);
+}
+
+PLONK_REGISTER(SettingManager)
+
+}  // namespace game

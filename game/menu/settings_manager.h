@@ -1,0 +1,50 @@
+// The settings pop-up: sound and music switches (stored under "Sound" and
+// "Music", 1 = on), the privacy-policy and social pages. Opening fans the
+// four buttons out from a common point while they turn upright; closing
+// folds them back upside down and then removes the panel.
+//
+// The openers (menu, level and score scenes) make the panel, push it on the
+// panel stack and call SettingButtonOpenAnim; its close button is bound to
+// SettingButtonCloseAnim in its template.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+namespace game {
+
+class SettingManager : public eng::Component {
+    PLONK_COMPONENT(SettingManager)
+  public:
+    static eng::Slot<SettingManager> instance;
+
+    eng::Sprite SoundOn, SoundOff, MusicOff, MusicOn;
+    eng::Handle<eng::Object> musicButton, soundButton, PrivacyButton, FBButton;
+    eng::Handle<eng::Object> musicStopRect, soundStopRect, PrivacyStopRect, FBStopRect;
+    eng::Handle<eng::Object> baseRectPosition;
+
+    void SettingButtonOpenAnim();
+    void SettingButtonCloseAnim();
+    void SoundOnOff();
+    void MusicOnOff();
+    void PrivacyPolicy();
+    void FBPage();
+    void SetImagesProper();
+
+    void Awake() override;
+    void Start() override;
+    static void Reflect(eng::TypeBuilder<SettingManager>& t);
+
+  private:
+    eng::Routine ButtonOpenAnim();
+    eng::Routine ButtonCloseAnim();
+    void DestroyPanel();
+    void MoveButton(eng::Object* button, eng::Object* marker, float angle);
+
+    std::string PrivacyLink;
+    std::string FBLink;
+};
+
+}  // namespace game

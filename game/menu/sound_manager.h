@@ -1,0 +1,50 @@
+// The game's sound cues and the loudness of effects and music. Persistent;
+// every other component plays through SoundManager::Instance's named cues.
+// Effects play on the audio source of this object; the music is the audio
+// source on the main menu's object, whose volume this only sets.
+#pragma once
+
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+namespace game {
+
+class SoundManager : public eng::Component {
+    PLONK_COMPONENT(SoundManager)
+  public:
+    static eng::Slot<SoundManager> Instance;
+
+    // The effect clips by cue index (see the operations); at least 11.
+    std::vector<eng::AudioClipRef> audioClips;
+
+    void LevelFailed() { Play(0); }
+    void LevelComplete() { Play(1); }
+    void CoconutBlast() { Play(2); }
+    void PlayPopUpSound() { Play(3); }
+    void PlayUIClickSound() { Play(4); }
+    void BallGoingAway() { Play(5); }
+    void BallReady() { Play(6); }
+    void StarComimng() { Play(7); }
+    void PlayCoinSound() { Play(8); }
+    void PlayCoinCollectionSound() { Play(9); }
+    void TurnWheelSound() { Play(10); }
+
+    void SoundOn();
+    void SoundOff();
+    void MusicOn();
+    void MusicOff();
+
+    void Awake() override;
+    void Start() override;
+    static void Reflect(eng::TypeBuilder<SoundManager>& t);
+
+  private:
+    void Play(std::size_t index);
+    void SetAllSoundStatus();
+    static void SetMusicVolume(float volume);
+};
+
+}  // namespace game

@@ -1,0 +1,34 @@
+// The coin balance ("Vombleton", 300 at the first run) and score mode's best
+// score ("HighScore"). Persistent; every change is stored at once. Callers
+// test the balance before they take coins.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+namespace game {
+
+class ScoreManager : public eng::Component {
+    PLONK_COMPONENT(ScoreManager)
+  public:
+    static eng::Slot<ScoreManager> instace;
+
+    int GetCurrentScore() const { return score; }
+    int GetCurrentHighScore() const { return HighScore; }
+    void IncreaseCurrentScore(int _score);
+    void DecreaseCurrentScore(int _score);
+    // Stores `count` as the best score; the caller has compared.
+    void SmashCoconut(int count);
+    // Loads the level scene (for a button bound in data).
+    void WinningScreen();
+
+    void Awake() override;
+    void Start() override;
+    static void Reflect(eng::TypeBuilder<ScoreManager>& t);
+
+  private:
+    int score = 0;
+    int HighScore = 0;
+};
+
+}  // namespace game

@@ -74,6 +74,10 @@ AudioSystem::AudioSystem(Output output) {
     }
     open_ = deviceTaken = true;
     channelOwner_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+    // Make every clip now rather than stall a frame on its first play.
+    // Headless runs make them lazily: most never play half of them.
+    for (const std::string& name : ClipLibrary::Names())
+        if (const AudioClip* clip = ClipLibrary::Get(name)) ChunkFor(*clip);
 }
 
 AudioSystem::~AudioSystem() {

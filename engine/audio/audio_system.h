@@ -1,8 +1,9 @@
 // Sound output and the record of what was played.
 //
 // The app adds one AudioSystem to the world: Output::Device in window runs
-// (opens the sound device through SDL_mixer; if it cannot, it logs one
-// warning and runs silent), Output::Silent in headless runs. Either way every
+// (opens the sound device through SDL_mixer and makes every clip at once;
+// if it cannot open, it logs one warning and runs silent), Output::Silent in
+// headless runs (clips are made on first use). Either way every
 // cue is recorded, so tests and --dump can see what the player would hear.
 // AudioSource reaches it through Find(). Main thread only.
 #pragma once

@@ -1,0 +1,89 @@
+#include "game/common/effects.h"
+
+#include <cmath>
+
+#include "engine/core/tween.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/graphic.h"
+
+namespace game {
+
+using eng::Object;
+
+void ShardBurst::Start() {
+    // Spread evenly, upward-biased; no randomness so runs replay exactly.
+    int n = transform().childCount();
+    for (int i = 0; i < n; ++i) {
+        Object& child = transform().GetChild(i)->gameObject();
+        float a =
+            (20.0f + 140.0f * (n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.5f)) *
+            eng::kDeg2Rad;
+        float s = speed * (0.75f + 0.25f * static_cast<float>((i * 7) % 5) / 4.0f);
+        shards_.push_back({child.handle(),
+                           {std::cos(a) * s, std::sin(a) * s},
+                           (i % 2 ? spin : -spin) * (0.6f + 0.1f * static_cast<float>(i % 4))});
+    }
+}
+
+void ShardBurst::Update() {
+    float dt = static_cast<float>(eng::DeltaTime());
+    age_ += dt;
+    float fade = std::max(0.0f, 1.0f - age_ / lifetime);
+    for (auto& s : shards_) {
+        Object* o = s.object.get();
+        if (!o) continue;
+        s.velocity.y -= gravity * dt;
+        auto& t = o->transform();
+        t.SetAnchoredPosition(t.anchoredPosition() + s.velocity * dt);
+        t.SetLocalRotation(t.localRotation() + s.spin * dt);
+        if (auto* image = o->GetComponent<eng::Image>()) image->color.a = fade;
+    }
+    if (age_ >= lifetime) eng::Destroy(&gameObject());
+}
+
+void ShardBurst::Reflect(eng::TypeBuilder<ShardBurst>& t) {
+    t.Field("speed", &ShardBurst::speed)
+        .Field("gravity", &ShardBurst::gravity)
+        .Field("spin", &ShardBurst::spin)
+        .Field("lifetime", &ShardBurst::lifetime);
+}
+
+void Twinkle::Update() {
+    float dt = static_cast<float>(eng::DeltaTime());
+    age_ += dt;
+    float k = std::min(1.0f, age_ / lifetime);
+    float s = 0.6f + 0.5f * std::sin(k * pulses * eng::kPi);
+    transform().SetLocalScale({s, s, 1});
+    transform().SetLocalRotation(transform().localRotation() + turn * dt);
+    if (auto* image = GetComponent<eng::Image>()) image->color.a = 1.0f - k * k;
+    if (autoDestroy && age_ >= lifetime) eng::Destroy(&gameObject());
+}
+
+void Twinkle::Reflect(eng::TypeBuilder<Twinkle>& t) {
+    t.Field("lifetime", &Twinkle::lifetime)
+        .Field("pulses", &Twinkle::pulses)
+        .Field("turn", &Twinkle::turn)
+        .Field("autoDestroy", &Twinkle::autoDestroy);
+}
+
+void DragHint::Start() {
+    if (Object* h = hand.get()) {
+        eng::Vec2 from = h->transform().anchoredPosition();
+        eng::tweens::AnchorPos(*h, from + pull, 1.1).SetEase(eng::Ease::InOutSine).SetLoops(-1);
+    }
+}
+
+void DragHint::Update() {
+    if (eng::Input::GetMouseButtonDown(0)) eng::Destroy(&gameObject());
+}
+
+void DragHint::Reflect(eng::TypeBuilder<DragHint>& t) {
+    t.Field("hand", &DragHint::hand).Field("pull", &DragHint::pull);
+}
+
+PLONK_REGISTER(ShardBurst)
+PLONK_REGISTER(Twinkle)
+PLONK_REGISTER(DragHint)
+
+}  // namespace game

@@ -260,6 +260,18 @@ TEST_F(Physics, TweenedObstaclePushesARestingBallInsteadOfPassingThrough) {
     EXPECT_GT(Pos(ball).x, 3.5f + 0.5f - 0.05f);
 }
 
+TEST_F(Physics, KinematicBodyPutFarAwayJumpsInsteadOfSweepingThrough) {
+    Block("Floor", {0, -0.5f}, {40, 1});
+    Object& resting = Ball("Resting", {0, 0.5f});
+    Object& held = Ball("Held", {-4, 0.5f});
+    held.GetComponent<Rigidbody2D>()->SetKinematic(true);
+    Run(30);
+    held.transform().SetPosition({4, 0.5f, 0});  // past the resting ball in one frame
+    Run(30);
+    EXPECT_NEAR(Pos(resting).x, 0, 1e-3f);
+    EXPECT_NEAR(Pos(held).x, 4, 1e-3f);
+}
+
 TEST_F(Physics, FastBallDoesNotTunnelThroughAThinWall) {
     Object& ball = Ball("Ball", {0, 0}, 0.1f);
     ball.GetComponent<Rigidbody2D>()->gravityScale = 0;

@@ -1,0 +1,233 @@
+// plonk_preview: builds the world the way the game does, with no window and
+// no sound, shows one template or one scene, runs a few frames and writes
+// the last frame as PNG. Prints the ASSETS and UI warnings of the run.
+//
+//   plonk_preview --template "MainMenu/Win Screen" --out win.png [--frames N]
+//                 [--canvas] [--call Type.Operation[=ARG]]...
+//   plonk_preview --scene Level --out level.png [--frames N]
+//
+// Templates under MainMenu/ and GameComplete/ (or any with --canvas) open as
+// the game opens a pop-up: under a full-screen rect of a 1280x720 screen
+// canvas, at anchored position (0, 0, 0) and scale 1. Other templates are
+// placed at the world's origin in front of a camera.
+//
+// Exit status: 0 when the picture was written and no ASSETS or UI warning was
+// logged, 1 when warnings were logged or nothing could be shown, 2 on bad
+// arguments.
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/scenes.h"
+#include "engine/assets/templates.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
+#include "engine/core/reflect.h"
+#include "engine/core/screen.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw_system.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr double kFrameTime = 1.0 / 60.0;
+constexpr std::uint64_t kSeed = 1;
+
+const char* const kUsage =
+    "usage: plonk_preview --template PATH --out FILE.png [--frames N] [--canvas]\n"
+    "                     [--call Type.Operation[=ARG]]...\n"
+    "       plonk_preview --scene NAME|INDEX --out FILE.png [--frames N]\n";
+
+struct Options {
+    std::string templatePath, scene, out;
+    int frames = 1;
+    bool canvas = false;
+    std::vector<std::string> calls;
+};
+
+int BadArgs(const std::string& why) {
+    std::cerr << "plonk_preview: " << why << "\n" << kUsage;
+    return 2;
+}
+
+std::optional<int> ParseCount(std::string_view s) {
+    if (s.empty() || s.size() > 7 || s.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return std::stoi(std::string(s));
+}
+
+// Returns an exit status when the run should not go on.
+std::optional<int> ParseArgs(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--canvas") {
+            o.canvas = true;
+        } else if (a == "--template" || a == "--scene" || a == "--out" || a == "--frames" ||
+                   a == "--call") {
+            if (!value(v)) return BadArgs(std::string(a) + " needs a value");
+            if (a == "--template") o.templatePath = v;
+            if (a == "--scene") o.scene = v;
+            if (a == "--out") o.out = v;
+            if (a == "--call") {
+                if (v.find('.') == std::string::npos)
+                    return BadArgs("--call " + v + ": expected Type.Operation");
+                o.calls.push_back(v);
+            }
+            if (a == "--frames") {
+                auto n = ParseCount(v);
+                if (!n || *n < 1)
+                    return BadArgs("--frames " + v + ": expected a whole number >= 1");
+                o.frames = *n;
+            }
+        } else {
+            return BadArgs("unknown argument '" + std::string(a) + "'");
+        }
+    }
+    if (o.templatePath.empty() == o.scene.empty())
+        return BadArgs("give exactly one of --template and --scene");
+    if (o.out.empty()) return BadArgs("--out FILE.png is required");
+    if (!o.scene.empty() && o.canvas) return BadArgs("--canvas is for templates only");
+    return std::nullopt;
+}
+
+bool OnCanvas(const Options& o) {
+    return o.canvas || o.templatePath.starts_with("MainMenu/") ||
+           o.templatePath.starts_with("GameComplete/");
+}
+
+// A camera and, for pop-ups, the screen canvas with a full-screen rect: the
+// place where the game opens its panels.
+eng::Transform* MakeStage(eng::World& world, bool canvas) {
+    eng::Object& cam = world.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetLocalPosition({0, 0, -10});
+    cam.AddComponent<eng::Camera>();
+    if (!canvas) return nullptr;
+
+    eng::Object& root = world.CreateObject("Canvas");
+    root.transform().MakeRect();
+    root.AddComponent<eng::Canvas>();
+    eng::Object& screen = world.CreateObject("Screen", &root.transform());
+    screen.transform().MakeRect();
+    screen.transform().SetAnchors({0, 0}, {1, 1});
+    screen.transform().SetSizeDelta({0, 0});
+    return &screen.transform();
+}
+
+// Runs "Type.Operation[=ARG]" on the first live component of that type.
+bool RunCall(eng::World& world, const std::string& spec) {
+    std::string name = spec, arg;
+    if (auto eq = spec.find('='); eq != std::string::npos) {
+        name = spec.substr(0, eq);
+        arg = spec.substr(eq + 1);
+    }
+    auto dot = name.find('.');
+    std::string type = name.substr(0, dot), op = name.substr(dot + 1);
+    const eng::TypeInfo* info = eng::Registry::Get().Find(type);
+    if (!info) {
+        eng::Log::Warn("PREVIEW", "--call " + spec + ": no component type '" + type + "'");
+        return false;
+    }
+    const eng::MethodInfo* method = info->FindMethod(op);
+    if (!method) {
+        eng::Log::Warn("PREVIEW",
+                       "--call " + spec + ": " + type + " has no operation '" + op + "'");
+        return false;
+    }
+    eng::Component* target = world.FindComponent(type);
+    if (!target) {
+        eng::Log::Warn("PREVIEW", "--call " + spec + ": no " + type + " in the world");
+        return false;
+    }
+    std::string err;
+    if (!method->call(*target, arg, err)) {
+        eng::Log::Warn("PREVIEW", "--call " + spec + ": " + err);
+        return false;
+    }
+    return true;
+}
+
+bool IsWarning(const std::string& line) {
+    return line.starts_with("ASSETS:") || line.starts_with("UI:") || line.starts_with("PREVIEW:");
+}
+
+int Run(const Options& o) {
+    eng::Log::SetEcho(false);
+    eng::Log::Clear();
+    eng::Random::Seed(kSeed);
+
+    eng::World world;
+    auto renderer = eng::Renderer::CreateHeadless(kWidth, kHeight);
+    if (!renderer) {
+        std::cerr << "plonk_preview: cannot make the off-screen draw target\n";
+        return 1;
+    }
+    eng::Screen::SetSize(renderer->width(), renderer->height());
+    // The game's systems, in its frame order.
+    world.AddSystem<eng::InputSystem>();
+    world.AddSystem<eng::UiSystem>();
+    world.AddSystem<eng::PhysicsSystem>(&world);
+    auto& draw = world.AddSystem<eng::DrawSystem>(std::move(renderer));
+    world.AddSystem<eng::AudioSystem>(eng::AudioSystem::Output::Silent);
+
+    bool shown = false;
+    if (!o.scene.empty()) {
+        if (eng::InstallScenes(world)) {
+            bool isIndex = o.scene.find_first_not_of("0123456789") == std::string::npos;
+            shown = isIndex && o.scene.size() < 9 ? world.LoadSceneNow(std::stoi(o.scene))
+                                                  : world.LoadSceneNow(o.scene);
+        }
+        if (!shown) eng::Log::Warn("PREVIEW", "scene '" + o.scene + "' could not be loaded");
+    } else {
+        eng::Transform* parent = MakeStage(world, OnCanvas(o));
+        eng::Object* made = eng::Instantiate(o.templatePath, parent, false);
+        if (made && parent) {
+            made->transform().SetAnchoredPosition3D({0, 0, 0});
+            made->transform().SetLocalScale({1, 1, 1});
+        }
+        shown = made != nullptr;
+        if (!shown)
+            eng::Log::Warn("PREVIEW", "template '" + o.templatePath + "' could not be made");
+    }
+    for (const auto& call : o.calls) RunCall(world, call);
+
+    for (int i = 0; i < o.frames; ++i) world.Frame(kFrameTime);
+    bool saved = draw.renderer().SavePng(o.out);
+
+    int warnings = 0;
+    for (const auto& line : eng::Log::Lines()) {
+        if (!IsWarning(line)) continue;
+        std::cerr << line << "\n";
+        ++warnings;
+    }
+    if (saved) std::cout << "wrote " << o.out << " after " << o.frames << " frame(s)\n";
+    return saved && shown && warnings == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (auto status = ParseArgs(argc, argv, o)) return *status;
+    return Run(o);
+}

@@ -38,8 +38,9 @@ std::string Usage() {
            "  --platform NAME    linux (default) or android (recorded platform services)\n"
            "  --help             show this text\n"
            "\n"
-           "Exit status: 0 success, 1 a script's expect failed, 2 bad arguments or a\n"
-           "malformed script.\n";
+           "Exit status: 0 success, 1 a script command failed (an expect, with its line),\n"
+           "2 bad arguments or a malformed script, 3 the game could not start or could\n"
+           "not write --screenshot/--dump.\n";
 }
 
 CliResult ParseCommandLine(const std::vector<std::string>& args) {

@@ -14,6 +14,7 @@ namespace app {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitExpectFailed = 1;  // a script's expect did not hold
 inline constexpr int kExitBadInput = 2;      // bad arguments or a malformed script
+inline constexpr int kExitCannotStart = 3;   // no display, assets missing, unwritable output
 
 struct Options {
     bool headless = false;

@@ -1,6 +1,7 @@
 #include "app/dump.h"
 
 #include "app/dump_hooks.h"
+#include "engine/assets/dump.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -11,35 +12,6 @@ namespace app {
 namespace {
 
 using Json = nlohmann::json;
-
-Json DumpComponent(const eng::Component& c) {
-    Json j;
-    j["type"] = c.TypeName();
-    j["enabled"] = c.enabled();
-    Json fields = Json::object();
-    if (const auto* info = eng::Registry::Get().Find(c.TypeName()))
-        for (const auto& f : info->fields) fields[f.name] = f.write(c);
-    j["fields"] = std::move(fields);
-    return j;
-}
-
-Json DumpObject(const eng::Object& o) {
-    Json j;
-    j["name"] = o.name();
-    j["tag"] = o.tag();
-    j["active"] = o.activeSelf();
-    auto p = o.transform().position();
-    j["position"] = Json::array({p.x, p.y, p.z});
-    Json comps = Json::array();
-    for (const auto& c : o.components())
-        if (!c->destroyed()) comps.push_back(DumpComponent(*c));
-    j["components"] = std::move(comps);
-    Json children = Json::array();
-    for (const auto* t : o.transform().children())
-        if (!t->gameObject().destroyed()) children.push_back(DumpObject(t->gameObject()));
-    j["children"] = std::move(children);
-    return j;
-}
 
 // The last part of an object link as the registry writes it ("Canvas/Popup").
 std::string LinkName(const Json& link) {
@@ -67,17 +39,11 @@ Json PanelStack(eng::World& world) {
 
 }  // namespace
 
-Json DumpObjects(eng::World& world) {
-    Json roots = Json::array();
-    for (auto* o : world.Roots()) roots.push_back(DumpObject(*o));
-    return roots;
-}
-
 Json BuildDump(eng::World& world) {
     Json j;
     j["scene"] = {{"index", world.activeSceneIndex()},
                   {"name", world.activeSceneName()},
-                  {"objects", DumpObjects(world)}};
+                  {"objects", eng::DumpWorld(world)}};
     j["prefs"] = eng::Prefs::Store().ToJson();
     j["panelStack"] = PanelStack(world);
     j["log"] = eng::Log::Lines();

@@ -19,10 +19,6 @@ nlohmann::json BuildDump(eng::World& world);
 // reason when the file cannot be written.
 bool WriteDump(eng::World& world, const std::string& file, std::string* error);
 
-// The object tree alone: objects with name, tag, active flag, world
-// position and components (type, enabled, registry fields), children nested.
-nlohmann::json DumpObjects(eng::World& world);
-
 // Live objects whose path from their root equals `path` or ends with
 // "/" + `path`, inactive ones included, in creation order.
 std::vector<eng::Object*> FindByPath(eng::World& world, std::string_view path);

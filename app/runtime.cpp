@@ -11,6 +11,8 @@
 
 #include "app/dump.h"
 #include "app/script.h"
+#include "engine/assets/asset_root.h"
+#include "engine/assets/scenes.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -20,6 +22,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input.h"
+#include "engine/physics/physics_system.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
@@ -29,6 +32,8 @@
 #include "engine/render/renderer.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 
 namespace app {
 namespace {
@@ -43,27 +48,19 @@ constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 // long, so one hiccup does not throw the game forward.
 constexpr double kMaxFrameTime = 0.1;
 
-// ------------------------------------------------------------------ seams
-// Engine parts still being written. Each is one function, replaced when its
-// module lands.
-
-// UI events (pointer to buttons) and physics join the frame here.
-void AddUiSystem(eng::World&) {}
-void AddPhysicsSystem(eng::World&) {}
-
-// The build list and the scene loader of engine/assets.
-bool InstallSceneLoader(eng::World&) {
-    eng::Log::Warn("APP", "no scene loader in this build; starting with an empty world");
-    return false;
-}
-
-// A real click on the object's button: listeners and persistent calls, and
-// nothing for a button that is not interactable. False with a reason when
-// the object has no button.
+// A real click on the object's button (the nearest at or above it, as the
+// pointer would reach): listeners and persistent calls. A button that is not
+// interactable does nothing. False with a reason when there is no button.
 bool ClickButton(eng::Object& o, std::string& why) {
-    (void)o;
-    why = "buttons are not available yet";
-    return false;
+    auto* button = eng::FindInParents<eng::Button>(o);
+    if (!button) {
+        why = "no button at or above " + o.path();
+        return false;
+    }
+    if (!button->interactable)
+        eng::Log::Warn("SCRIPT", "click " + o.path() + ": the button is not interactable");
+    button->Click();
+    return true;
 }
 
 // ------------------------------------------------------------------ compare
@@ -181,8 +178,11 @@ class Runner {
         eng::Clock::UseSystemClock();
         eng::Platform::Select(o_.platform);
 
-        if (!env_.assetDir.empty()) eng::SetAssetDir(env_.assetDir);
-        fs::path assets = eng::AssetDir();
+        if (!env_.assetDir.empty()) {
+            eng::SetAssetRoot(env_.assetDir);
+            eng::SetAssetDir(env_.assetDir);
+        }
+        fs::path assets = eng::AssetRoot();
         std::error_code ec;
         if (!fs::is_directory(assets, ec))
             throw StartupError("the game's assets folder is missing: " + assets.string() +
@@ -226,44 +226,53 @@ class Runner {
                 });
             });
         }
-        AddUiSystem(*world_);
-        AddPhysicsSystem(*world_);
+        world_->AddSystem<eng::UiSystem>();
+        world_->AddSystem<eng::PhysicsSystem>(world_.get());
         draw_ = &world_->AddSystem<eng::DrawSystem>(std::move(renderer));
         world_->AddSystem<eng::AudioSystem>(o_.headless ? eng::AudioSystem::Output::Silent
                                                         : eng::AudioSystem::Output::Device);
-        haveScenes_ = InstallSceneLoader(*world_);
+        InstallScenes(assets);
+    }
+
+    // No scene list at all is a bare build: an empty world and a warning. A
+    // list that exists but cannot be read is a broken install.
+    void InstallScenes(const fs::path& assets) {
+        std::error_code ec;
+        if (!fs::exists(assets / "scenes" / "scenes.json", ec)) {
+            eng::Log::Warn("APP", "no scenes in " + (assets / "scenes").string() +
+                                      "; starting with an empty world");
+            return;
+        }
+        if (!eng::ReadSceneList(scenes_) || !eng::InstallScenes(*world_))
+            throw StartupError("the scene list " + (assets / "scenes" / "scenes.json").string() +
+                               " cannot be read (see the message above)");
+        haveScenes_ = true;
     }
 
     int LoadStartScene() {
         if (!haveScenes_) {
-            if (o_.scene) {
-                err_ << "plonkaroo: --scene " << *o_.scene
-                     << ": this build has no scenes to load\n";
-                return kExitBadInput;
-            }
-            return kExitOk;
-        }
-        const auto& names = world_->buildScenes();
-        std::string scene = o_.scene.value_or("0");
-        bool isIndex = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
-        bool known = false;
-        if (isIndex) {
-            auto index = std::stoll(scene.size() > 9 ? "-1" : scene);
-            known = index >= 0 && index < static_cast<long long>(names.size());
-            if (known) world_->LoadSceneNow(static_cast<int>(index));
-        } else {
-            known = std::find(names.begin(), names.end(), scene) != names.end();
-            if (known) world_->LoadSceneNow(scene);
-        }
-        if (!known) {
-            std::string list;
-            for (std::size_t i = 0; i < names.size(); ++i)
-                list += (i ? ", " : "") + std::to_string(i) + " " + names[i];
-            err_ << "plonkaroo: --scene " << scene
-                 << ": no such scene (the scenes are: " << (list.empty() ? "none" : list) << ")\n";
+            if (!o_.scene) return kExitOk;
+            err_ << "plonkaroo: --scene " << *o_.scene << ": this build has no scenes\n";
             return kExitBadInput;
         }
-        return kExitOk;
+        std::string scene = o_.scene.value_or("0");
+        const auto& build = scenes_.build;
+        bool isIndex = scene.find_first_not_of("0123456789") == std::string::npos;
+        if (isIndex && scene.size() < 9 && std::stoi(scene) < static_cast<int>(build.size())) {
+            world_->LoadSceneNow(std::stoi(scene));
+            return kExitOk;
+        }
+        if (!isIndex && scenes_.Contains(scene)) {
+            world_->LoadSceneNow(scene);
+            return kExitOk;
+        }
+        std::string list;
+        for (std::size_t i = 0; i < build.size(); ++i)
+            list += (i ? ", " : "") + std::to_string(i) + " " + build[i];
+        for (const auto& extra : scenes_.extra) list += (list.empty() ? "" : ", ") + extra;
+        err_ << "plonkaroo: --scene " << scene
+             << ": no such scene (the scenes are: " << (list.empty() ? "none" : list) << ")\n";
+        return kExitBadInput;
     }
 
     bool FrameBudgetLeft() const {
@@ -524,6 +533,7 @@ class Runner {
     std::unique_ptr<eng::World> world_;
     eng::DrawSystem* draw_ = nullptr;  // owned by world_, lives as long as it
     bool haveScenes_ = false;
+    eng::SceneList scenes_;
     bool paced_ = false;
     std::chrono::steady_clock::time_point nextFrame_, lastFrame_;
 };

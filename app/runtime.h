@@ -18,9 +18,8 @@
 
 namespace app {
 
-// The run could not start (no display, no assets folder...). The message is
-// for the user and says what to do.
-inline constexpr int kExitCannotStart = 3;
+// The run could not start (no display, no assets folder...): kExitCannotStart.
+// The message is for the user and says what to do.
 class StartupError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

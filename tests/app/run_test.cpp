@@ -1,0 +1,272 @@
+// Scripted headless runs against the small scene in data/scenes.
+#include "app/runtime.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptedRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               (std::string("plonk_app_") + info->test_suite_name() + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+        eng::Log::SetEcho(false);
+    }
+    void TearDown() override {
+        eng::Log::SetEcho(true);
+        fs::remove_all(dir_);
+    }
+
+    // Runs `script` headless on the test scenes; the messages land in err_.
+    int RunScript(const std::string& script, app::Options o = {}) {
+        std::ofstream(dir_ / "script.txt") << script;
+        o.headless = true;
+        o.script = (dir_ / "script.txt").string();
+        return Run(o);
+    }
+    int Run(app::Options o, std::string assets = PLONK_TEST_DATA) {
+        if (o.dataDir.empty()) o.dataDir = (dir_ / "data").string();
+        err_.str("");
+        app::RunEnvironment env;
+        env.assetDir = std::move(assets);
+        env.err = &err_;
+        return app::Run(o, env);
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string Where(int line) const {
+        return (dir_ / "script.txt").string() + ":" + std::to_string(line) + ": ";
+    }
+
+    fs::path dir_;
+    std::ostringstream err_;
+};
+
+TEST_F(ScriptedRun, CommandsTakeEffectAndExpectsPass) {
+    const std::string script = R"(# a pref given first is there when the scene wakes
+pref Start 5
+expect ScriptProbe.StartValue == 5
+frames 2
+expect ScriptProbe.Frames == 2
+wait 0.5
+expect ScriptProbe.Frames == 32
+click Panel/OkBtn
+expect ScriptProbe.Clicks == 1
+click OkBtn/Caption              # a child of the button reaches it too
+call ScriptProbe.Add 1
+expect ScriptProbe.Clicks == 3
+expect ScriptProbe.mood == Busy
+expect text Canvas/Panel/Score == "3"
+expect text Score != "4"
+click LockedBtn                  # not interactable: nothing happens
+expect ScriptProbe.Clicks == 3
+expect object Probe/Hidden inactive
+expect object Canvas/Panel active
+expect object Panel/Nowhere missing
+call ScriptProbe.Say "hello there"
+expect log "hello there"
+pref Coins 1000
+pref Name "Plonk"
+expect pref Coins >= 999.5
+expect pref Name == "Plonk"
+back
+frames 1
+expect ScriptProbe.Backed == true
+wpress 0 0
+frames 1
+release
+expect ScriptProbe.PressX == 640
+expect ScriptProbe.PressY == 360
+press 100 50.5
+frames 1
+expect ScriptProbe.PressY == 50.5
+release
+press 640 360                    # a real press and release over the button
+frames 1
+release
+frames 1
+expect ScriptProbe.Clicks == 4
+screenshot SHOT
+dump DUMP
+ads ready
+)";
+    std::string s = script;
+    s.replace(s.find("SHOT"), 4, (dir_ / "shot.png").string());
+    s.replace(s.find("DUMP"), 4, (dir_ / "mid.json").string());
+    EXPECT_EQ(RunScript(s), app::kExitOk) << err_.str();
+    EXPECT_TRUE(eng::Log::Contains("'ads' is not available yet"));
+    EXPECT_EQ(Read(dir_ / "shot.png").substr(1, 3), "PNG");
+    EXPECT_EQ(nlohmann::json::parse(Read(dir_ / "mid.json"))["prefs"]["Name"], "Plonk");
+}
+
+struct FailCase {
+    std::string line;   // run after "frames 1", on line 2
+    std::string found;  // what the message reports
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.line;
+}
+
+class FailingExpect : public ScriptedRun, public testing::WithParamInterface<FailCase> {};
+
+TEST_P(FailingExpect, ExitsOneNamingLineAndFinding) {
+    int status = RunScript("frames 1\n" + GetParam().line + "\nexpect log \"never reached\"\n");
+    EXPECT_EQ(status, app::kExitExpectFailed);
+    std::string err = err_.str();
+    EXPECT_NE(err.find(Where(2) + GetParam().line), std::string::npos) << err;
+    EXPECT_NE(err.find(GetParam().found), std::string::npos) << err;
+    EXPECT_EQ(err.find(Where(3)), std::string::npos) << "the run goes on after a failure";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailingExpect,
+    testing::Values(FailCase{"expect ScriptProbe.Frames == 2", "found 1"},
+                    FailCase{"expect ScriptProbe.Frames > 1", "found 1"},
+                    FailCase{"expect ScriptProbe.mood == Busy", "found 'Calm'"},
+                    FailCase{"expect ScriptProbe.Backed == true", "found false"},
+                    FailCase{"expect ScriptProbe.Speed == 1", "ScriptProbe has no field 'Speed'"},
+                    FailCase{"expect Slingshot.Speed == 1", "no component type 'Slingshot'"},
+                    FailCase{"expect ScriptProbe.mood < 3", "not a number"},
+                    FailCase{"expect text Score == \"7\"", "found \"0\""},
+                    FailCase{"expect text Panel == \"7\"", "has no text label"},
+                    FailCase{"expect object Probe/Hidden active", "found it inactive"},
+                    FailCase{"expect object Hidden missing", "found it inactive"},
+                    FailCase{"expect pref Coins == 3", "no preference 'Coins'"},
+                    FailCase{"expect log \"no such line\"", "no log line contains"},
+                    FailCase{"click Panel/Nowhere", "no object matches the path"},
+                    FailCase{"click Hidden", "the object is inactive"},
+                    FailCase{"click Score", "no button at or above"},
+                    FailCase{"call ScriptProbe.Fly", "has no operation 'Fly'"},
+                    FailCase{"call ScriptProbe.Add", "needs an argument"},
+                    FailCase{"call ScriptProbe.Add x", "expected a whole number"},
+                    FailCase{"call ScriptProbe.Bump 2", "takes no argument"}));
+
+TEST_F(ScriptedRun, MalformedScriptRunsNothing) {
+    app::Options o;
+    o.dump = (dir_ / "out.json").string();
+    int status = RunScript("pref Coins 5\nframes 1\nexpect ScriptProbe.Frames = 1\n", o);
+    EXPECT_EQ(status, app::kExitBadInput);
+    EXPECT_NE(err_.str().find(Where(3) + "bad OP '='"), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(dir_ / "out.json"));
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "prefs.json")) << "the pref on line 1 was stored";
+}
+
+TEST_F(ScriptedRun, DumpHasEverySectionAndRepeatsByteForByte) {
+    const std::string script = "pref Coins 5\nwait 1\nclick OkBtn\nframes 30\n";
+    app::Options o;
+    o.dump = (dir_ / "a.json").string();
+    ASSERT_EQ(RunScript(script, o), app::kExitOk) << err_.str();
+    fs::remove_all(dir_ / "data");  // the second run starts from the same save data
+    o.dump = (dir_ / "b.json").string();
+    ASSERT_EQ(RunScript(script, o), app::kExitOk) << err_.str();
+
+    std::string a = Read(dir_ / "a.json");
+    EXPECT_EQ(a, Read(dir_ / "b.json"));
+    auto j = nlohmann::json::parse(a);
+    EXPECT_EQ(j["frame"], 91);
+    EXPECT_EQ(j["prefs"]["Coins"], 5);
+    EXPECT_TRUE(j["panelStack"].is_array());
+    EXPECT_TRUE(j["cues"].is_array());
+    EXPECT_EQ(j["scene"]["name"], "Start");
+    ASSERT_TRUE(j["scene"]["objects"].is_array());
+    EXPECT_EQ(j["scene"]["objects"][1]["name"], "Probe");
+    EXPECT_NE(std::find(j["log"].begin(), j["log"].end(), "probe clicks 1"), j["log"].end());
+}
+
+TEST_F(ScriptedRun, SeedChoosesTheRandomRolls) {
+    auto rolls = [&](std::uint64_t seed) {
+        app::Options o;
+        o.headless = true;
+        o.frames = 60;
+        o.seed = seed;
+        o.dump = (dir_ / "d.json").string();
+        EXPECT_EQ(Run(o), app::kExitOk) << err_.str();
+        auto j = nlohmann::json::parse(Read(dir_ / "d.json"));
+        return j["scene"]["objects"][1]["components"][0]["Rolls"];
+    };
+    auto first = rolls(7);
+    EXPECT_EQ(first.size(), 3u);
+    EXPECT_EQ(first, rolls(7));
+    EXPECT_NE(first, rolls(8));
+}
+
+TEST_F(ScriptedRun, StartScene) {
+    struct Case {
+        std::string scene;
+        int status;
+        std::string marker;  // an object of that scene, or the message
+    };
+    for (const Case& c :
+         {Case{"1", app::kExitOk, "SecondMarker"}, Case{"Second", app::kExitOk, "SecondMarker"},
+          Case{"Side", app::kExitOk, "SideMarker"},
+          Case{"2", app::kExitBadInput, "no such scene (the scenes are: 0 Start"},
+          Case{"Score", app::kExitBadInput, "--scene Score: no such scene"}}) {
+        app::Options o;
+        o.headless = true;
+        o.frames = 1;
+        o.scene = c.scene;
+        o.dump = (dir_ / "d.json").string();
+        fs::remove(dir_ / "d.json");
+        ASSERT_EQ(Run(o), c.status) << c.scene << ": " << err_.str();
+        if (c.status == app::kExitOk)
+            EXPECT_NE(Read(dir_ / "d.json").find(c.marker), std::string::npos) << c.scene;
+        else
+            EXPECT_NE(err_.str().find(c.marker), std::string::npos) << err_.str();
+    }
+}
+
+TEST_F(ScriptedRun, SceneLoadFromAButtonCallTakesEffectAfterTheFrame) {
+    EXPECT_EQ(RunScript("call ScriptProbe.GoSecond\nexpect object Probe active\nframes 1\n"
+                        "expect object Probe missing\nexpect object SecondMarker active\n"),
+              app::kExitOk)
+        << err_.str();
+}
+
+TEST_F(ScriptedRun, WithoutScenesStartsEmptyWithAWarning) {
+    app::Options o;
+    o.headless = true;
+    o.frames = 60;
+    o.dump = (dir_ / "d.json").string();
+    ASSERT_EQ(Run(o, std::string(PLONK_TEST_DATA) + "/noscenes"), app::kExitOk) << err_.str();
+    auto j = nlohmann::json::parse(Read(dir_ / "d.json"));
+    EXPECT_EQ(j["frame"], 60);
+    EXPECT_TRUE(j["scene"]["objects"].empty());
+    EXPECT_TRUE(eng::Log::Contains("starting with an empty world"));
+}
+
+TEST_F(ScriptedRun, MissingAssetsFolderIsAStartUpFailure) {
+    app::Options o;
+    o.headless = true;
+    o.frames = 1;
+    EXPECT_EQ(Run(o, (dir_ / "no-assets").string()), app::kExitCannotStart);
+    EXPECT_NE(err_.str().find("assets folder is missing: " + (dir_ / "no-assets").string()),
+              std::string::npos)
+        << err_.str();
+}
+
+TEST_F(ScriptedRun, FramesCapsAScript) {
+    app::Options o;
+    o.frames = 10;
+    o.dump = (dir_ / "d.json").string();
+    EXPECT_EQ(RunScript("wait 5\nexpect log \"never\"\n", o), app::kExitOk) << err_.str();
+    EXPECT_EQ(nlohmann::json::parse(Read(dir_ / "d.json"))["frame"], 10);
+}
+
+}  // namespace

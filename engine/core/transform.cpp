@@ -90,9 +90,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 void Transform::MakeRect() {
     if (isRect_) return;
-    Vec3 lp = localPos_;
+    // The plain local position becomes the anchored position: anchors and
+    // pivot are usually set after this, and must not shift what was given.
     isRect_ = true;
-    SetLocalPosition(lp);
+    anchored_ = localPos_.xy();
+    localZ_ = localPos_.z;
 }
 
 Vec2 Transform::size() const {

@@ -66,6 +66,7 @@ class Transform {
 
     // Rect transform part.
     bool isRect() const { return isRect_; }
+    // Makes this a rect transform; its local position becomes its anchored position.
     void MakeRect();
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/platform/platform.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/prefs.h"
 
@@ -50,6 +51,10 @@ Json BuildDump(eng::World& world) {
     auto* audio = world.FindSystem<eng::AudioSystem>();
     j["cues"] = audio ? audio->CuesJson() : Json::array();
     j["frame"] = world.time().frameCount;
+    Json urls = Json::array();
+    for (const auto& r : eng::Platform::OpenUrlRequests())
+        urls.push_back({{"url", r.url}, {"accepted", r.accepted}});
+    j["platform"] = {{"name", eng::Platform::Name()}, {"openedUrls", std::move(urls)}};
     for (const auto& [key, fn] : DumpHooks::All())
         if (key != "panelStack") j[key] = fn();
     return j;

@@ -13,7 +13,8 @@
 namespace app {
 
 // The run's state as JSON: "scene" (object tree), "prefs", "panelStack",
-// "log", "cues", "frame", plus any section a DumpHooks contributor adds.
+// "log", "cues", "frame", "platform" (name, addresses opened), plus any section a DumpHooks
+// contributor adds.
 nlohmann::json BuildDump(eng::World& world);
 // Writes BuildDump atomically (temporary file, then rename). False with a
 // reason when the file cannot be written.

@@ -1,6 +1,8 @@
 // Scripted headless runs against the small scene in data/scenes.
 #include "app/runtime.h"
 
+#include "app/dump_hooks.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FailCase{"expect pref Coins == 3", "no preference 'Coins'"},
                     FailCase{"expect log \"no such line\"", "no log line contains"},
                     FailCase{"click Panel/Nowhere", "no object matches the path"},
-                    FailCase{"click Hidden", "the object is inactive"},
+                    FailCase{"click kBtn", "no object matches the path"},  // parts end at a '/'
+        FailCase{"click Hidden", "the object is inactive"},
                     FailCase{"click Score", "no button at or above"},
                     FailCase{"call ScriptProbe.Fly", "has no operation 'Fly'"},
                     FailCase{"call ScriptProbe.Add", "needs an argument"},
@@ -188,6 +191,24 @@ TEST_F(ScriptedRun, DumpHasEverySectionAndRepeatsByteForByte) {
     ASSERT_TRUE(j["scene"]["objects"].is_array());
     EXPECT_EQ(j["scene"]["objects"][1]["name"], "Probe");
     EXPECT_NE(std::find(j["log"].begin(), j["log"].end(), "probe clicks 1"), j["log"].end());
+}
+
+TEST_F(ScriptedRun, GameContributesDumpSections) {
+    app::DumpHooks::Register("panelStack", [] { return app::Json::array({"Settings"}); });
+    app::DumpHooks::Register("coins", [] { return app::Json(300); });
+    app::Options o;
+    o.headless = true;
+    o.frames = 1;
+    o.platform = "android";
+    o.dump = (dir_ / "d.json").string();
+    int status = Run(o);
+    app::DumpHooks::Unregister("panelStack");
+    app::DumpHooks::Unregister("coins");
+    ASSERT_EQ(status, app::kExitOk) << err_.str();
+    auto j = nlohmann::json::parse(Read(dir_ / "d.json"));
+    EXPECT_EQ(j["panelStack"], app::Json::array({"Settings"}));
+    EXPECT_EQ(j["coins"], 300);
+    EXPECT_EQ(j["platform"]["name"], "android");
 }
 
 TEST_F(ScriptedRun, SeedChoosesTheRandomRolls) {

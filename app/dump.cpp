@@ -33,7 +33,8 @@ Json PanelStack(eng::World& world) {
     if (f) {
         Json stack = f->write(*c);
         if (stack.is_array())
-            for (const auto& link : stack) names.push_back(LinkName(link));
+            for (const auto& link : stack)
+                if (!link.is_null()) names.push_back(LinkName(link));  // null: destroyed
     }
     return names;
 }

@@ -352,9 +352,14 @@ class Runner {
         return false;
     }
 
+    // Script points are pixels of the 1280x720 reference; the screen canvas
+    // scales it uniformly and centres it in the target, and so do we.
     static eng::Vec2 ReferenceToTarget(eng::Vec2 p) {
-        return {p.x * static_cast<float>(eng::Screen::width()) / kReferenceWidth,
-                p.y * static_cast<float>(eng::Screen::height()) / kReferenceHeight};
+        float w = static_cast<float>(eng::Screen::width());
+        float h = static_cast<float>(eng::Screen::height());
+        float scale = std::min(w / kReferenceWidth, h / kReferenceHeight);
+        return {(w - kReferenceWidth * scale) / 2 + p.x * scale,
+                (h - kReferenceHeight * scale) / 2 + p.y * scale};
     }
 
     bool WorldToTarget(const Command& c, eng::Vec2& out) {

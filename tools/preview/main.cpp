@@ -3,13 +3,16 @@
 // the last frame as PNG. Prints the ASSETS and UI warnings of the run.
 //
 //   plonk_preview --template "MainMenu/Win Screen" --out win.png [--frames N]
-//                 [--canvas] [--call Type.Operation[=ARG]]...
-//   plonk_preview --scene Level --out level.png [--frames N]
+//                 [--canvas] [--call Type.Operation[=ARG]]... [--pref KEY=VALUE]...
+//   plonk_preview --scene Level --out level.png [--frames N] [--pref KEY=VALUE]...
 //
 // Templates under MainMenu/ and GameComplete/ (or any with --canvas) open as
 // the game opens a pop-up: under a full-screen rect of a 1280x720 screen
 // canvas, at anchored position (0, 0, 0) and scale 1. Other templates are
-// placed at the world's origin in front of a camera.
+// placed at the world's origin in front of a camera. --pref stores a
+// preference (digits: an integer, else text) in the in-memory store before
+// anything is made; --call runs a registered operation on the first live
+// component of that type once the template or scene is made.
 //
 // Exit status: 0 when the picture was written and no ASSETS or UI warning was
 // logged, 1 when warnings were logged or nothing could be shown, 2 on bad
@@ -35,6 +38,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
+#include "engine/storage/prefs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 
@@ -46,14 +50,15 @@ constexpr std::uint64_t kSeed = 1;
 
 const char* const kUsage =
     "usage: plonk_preview --template PATH --out FILE.png [--frames N] [--canvas]\n"
-    "                     [--call Type.Operation[=ARG]]...\n"
-    "       plonk_preview --scene NAME|INDEX --out FILE.png [--frames N]\n";
+    "                     [--call Type.Operation[=ARG]]... [--pref KEY=VALUE]...\n"
+    "       plonk_preview --scene NAME|INDEX --out FILE.png [--frames N] [--pref KEY=VALUE]...\n";
 
 struct Options {
     std::string templatePath, scene, out;
     int frames = 1;
     bool canvas = false;
     std::vector<std::string> calls;
+    std::vector<std::pair<std::string, std::string>> prefs;
 };
 
 int BadArgs(const std::string& why) {
@@ -83,7 +88,7 @@ std::optional<int> ParseArgs(int argc, char** argv, Options& o) {
         } else if (a == "--canvas") {
             o.canvas = true;
         } else if (a == "--template" || a == "--scene" || a == "--out" || a == "--frames" ||
-                   a == "--call") {
+                   a == "--call" || a == "--pref") {
             if (!value(v)) return BadArgs(std::string(a) + " needs a value");
             if (a == "--template") o.templatePath = v;
             if (a == "--scene") o.scene = v;
@@ -92,6 +97,12 @@ std::optional<int> ParseArgs(int argc, char** argv, Options& o) {
                 if (v.find('.') == std::string::npos)
                     return BadArgs("--call " + v + ": expected Type.Operation");
                 o.calls.push_back(v);
+            }
+            if (a == "--pref") {
+                auto eq = v.find('=');
+                if (eq == std::string::npos || eq == 0)
+                    return BadArgs("--pref " + v + ": expected KEY=VALUE");
+                o.prefs.emplace_back(v.substr(0, eq), v.substr(eq + 1));
             }
             if (a == "--frames") {
                 auto n = ParseCount(v);
@@ -175,6 +186,15 @@ int Run(const Options& o) {
     eng::Log::SetEcho(false);
     eng::Log::Clear();
     eng::Random::Seed(kSeed);
+    // The store stays in memory: a preview never touches the player's data.
+    eng::Prefs::Close();
+    for (const auto& [key, value] : o.prefs) {
+        auto n = ParseCount(value);
+        if (n)
+            eng::Prefs::SetInt(key, *n);
+        else
+            eng::Prefs::SetString(key, value);
+    }
 
     eng::World world;
     auto renderer = eng::Renderer::CreateHeadless(kWidth, kHeight);

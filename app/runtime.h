@@ -6,8 +6,9 @@
 //   int status = app::Run(o);   // kExitOk, kExitExpectFailed, kExitBadInput...
 //
 // Run sets up and tears down the process-wide engine state it uses (log,
-// preference store, random seed, input, platform, clock), so tests may call
-// it several times in one process. Main thread only.
+// preference store, data folder, asset root, random seed, input, platform,
+// clock), so tests may call it several times in one process. Main thread
+// only.
 #pragma once
 
 #include <iosfwd>

@@ -68,6 +68,10 @@ frames 2
 expect ScriptProbe.Frames == 2
 wait 0.5
 expect ScriptProbe.Frames == 32
+clock 2024-03-01T09:30:58
+wait 2.5                         # the clock runs on with game time
+expect ScriptProbe.ClockMinute == 31
+expect ScriptProbe.ClockSecond == 0
 click Panel/OkBtn
 expect ScriptProbe.Clicks == 1
 click OkBtn/Caption              # a child of the button reaches it too
@@ -154,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailCase{"expect log \"no such line\"", "no log line contains"},
                     FailCase{"click Panel/Nowhere", "no object matches the path"},
                     FailCase{"click kBtn", "no object matches the path"},  // parts end at a '/'
-        FailCase{"click Hidden", "the object is inactive"},
+                    FailCase{"click Hidden", "the object is inactive"},
                     FailCase{"click Score", "no button at or above"},
                     FailCase{"call ScriptProbe.Fly", "has no operation 'Fly'"},
                     FailCase{"call ScriptProbe.Add", "needs an argument"},

@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/platform/clock.h"
 #include "engine/storage/prefs.h"
 
 void ScriptProbe::Bump() {
@@ -49,6 +50,8 @@ void ScriptProbe::Reflect(eng::TypeBuilder<ScriptProbe>& t) {
         .Field("mood", &ScriptProbe::mood)
         .Field("Rolls", &ScriptProbe::Rolls)
         .Field("label", &ScriptProbe::label)
+        .Property("ClockMinute", [](const ScriptProbe&) { return eng::Clock::Now().minute; })
+        .Property("ClockSecond", [](const ScriptProbe&) { return eng::Clock::Now().second; })
         .Method("Bump", &ScriptProbe::Bump)
         .Method("Add", &ScriptProbe::Add)
         .Method("Say", &ScriptProbe::Say)

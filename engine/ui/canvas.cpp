@@ -1,0 +1,168 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/core/object.h"
+#include "engine/core/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sorting.h"
+#include "engine/ui/button.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/ui_walk.h"
+
+namespace eng {
+
+namespace {
+void TargetSize(int& w, int& h) {
+    w = Screen::width();
+    h = Screen::height();
+    if (w <= 0 || h <= 0) {
+        w = 1280;
+        h = 720;
+    }
+}
+}  // namespace
+
+void Canvas::Awake() {
+    if (!transform().isRect()) transform().MakeRect();
+    if (renderMode == RenderMode::ScreenSpaceOverlay) {
+        int w, h;
+        TargetSize(w, h);
+        FitToScreen(w, h);
+    }
+}
+
+float Canvas::scaleFactor() const {
+    if (renderMode != RenderMode::ScreenSpaceOverlay) return 1;
+    int w, h;
+    TargetSize(w, h);
+    float rw = std::max(referenceResolution.x, 1.0f), rh = std::max(referenceResolution.y, 1.0f);
+    return std::min(static_cast<float>(w) / rw, static_cast<float>(h) / rh);
+}
+
+void Canvas::FitToScreen(int w, int h) {
+    if (renderMode != RenderMode::ScreenSpaceOverlay) return;
+    float rw = std::max(referenceResolution.x, 1.0f), rh = std::max(referenceResolution.y, 1.0f);
+    float s = std::min(static_cast<float>(w) / rw, static_cast<float>(h) / rh);
+    Transform& t = transform();
+    if (!t.isRect()) t.MakeRect();
+    t.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    t.SetSizeDelta({static_cast<float>(w) / s, static_cast<float>(h) / s});
+}
+
+Affine Canvas::WorldToScreen(int w, int h) const {
+    if (renderMode == RenderMode::WorldSpace) {
+        Camera* cam = Camera::main();
+        return cam ? cam->WorldToScreenMatrix(w, h) : OrthoView({0, 0}, 5, w, h);
+    }
+    // Canvas-local units (y up, about the pivot) -> pixels (y down, top-left).
+    Rect r = transform().rect();
+    float s = static_cast<float>(w) / std::max(r.w, 1e-3f);
+    Affine toPixels{s, 0, 0, -s, -r.x * s, (r.y + r.h) * s};
+    return toPixels * transform().worldMatrix().Inverse();
+}
+
+Affine Canvas::LocalToScreen(const Transform& t) const {
+    int w, h;
+    TargetSize(w, h);
+    return WorldToScreen(w, h) * t.worldMatrix();
+}
+
+Canvas* Canvas::Of(const Transform& t) {
+    Canvas* found = nullptr;
+    for (const Transform* p = &t; p; p = p->parent())
+        if (auto* c = p->gameObject().GetComponent<Canvas>()) found = c;
+    return found;
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* p = transform().parent(); p; p = p->parent())
+        if (p->gameObject().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+int Canvas::SortingLayerIndex() const {
+    return SortingLayers::Index(sortingLayerName);
+}
+
+void Canvas::Draw(DrawContext& ctx) {
+    FitToScreen(ctx.width, ctx.height);
+    ui_detail::Walk(*this, [&](const ui_detail::Visit& v) {
+        ctx.renderer.SetClip(v.clip);
+        v.graphic.DrawUi(ctx.renderer, v.toScreen);
+    });
+    ctx.renderer.SetClip(nullptr);
+}
+
+void Canvas::Reflect(TypeBuilder<Canvas>& t) {
+    t.Field("renderMode", &Canvas::renderMode);
+    t.Field("referenceResolution", &Canvas::referenceResolution);
+    t.Field("sortingLayerName", &Canvas::sortingLayerName);
+    t.Field("sortingOrder", &Canvas::sortingOrder);
+}
+
+PLONK_REGISTER(Canvas)
+
+namespace ui_detail {
+
+SDL_Rect ScreenBounds(const Affine& m, Rect r) {
+    Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y + r.h}),
+                 m.Apply({r.x + r.w, r.y + r.h})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vec2& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
+    return {ix0, iy0, static_cast<int>(std::ceil(x1)) - ix0, static_cast<int>(std::ceil(y1)) - iy0};
+}
+
+namespace {
+void WalkNode(Transform& t, const Affine& root, std::optional<SDL_Rect> clip,
+              const std::function<void(const Visit&)>& fn) {
+    Object& o = t.gameObject();
+    if (!o.activeSelf() || o.destroyed()) return;
+    Affine m = root * t.worldMatrix();
+    const SDL_Rect* clipPtr = clip ? &*clip : nullptr;
+    for (const auto& c : o.components()) {
+        if (c->destroyed()) continue;
+        if (auto* b = dynamic_cast<Button*>(c.get())) b->ApplyTint();
+    }
+    for (const auto& c : o.components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (g && !g->destroyed() && g->enabled()) fn(Visit{*g, m, clipPtr});
+    }
+    if (auto* s = o.GetComponent<ScrollRect>(); s && s->enabled() && s->clip) {
+        SDL_Rect b = ScreenBounds(m, t.rect());
+        SDL_Rect out;
+        if (clip) {
+            if (!SDL_IntersectRect(&*clip, &b, &out)) out = {b.x, b.y, 0, 0};
+        } else {
+            out = b;
+        }
+        clip = out;
+    }
+    // Copy: a graphic's draw never changes the tree, but keep the walk safe.
+    std::vector<Transform*> children = t.children();
+    for (Transform* child : children) WalkNode(*child, root, clip, fn);
+}
+}  // namespace
+
+void Walk(Canvas& canvas, const std::function<void(const Visit&)>& fn) {
+    int w, h;
+    TargetSize(w, h);
+    canvas.FitToScreen(w, h);
+    RebuildLayout(canvas.transform());
+    Affine root = canvas.WorldToScreen(w, h);
+    WalkNode(canvas.transform(), root, std::nullopt, fn);
+}
+
+}  // namespace ui_detail
+
+}  // namespace eng

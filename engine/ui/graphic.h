@@ -1,0 +1,92 @@
+// What a canvas draws: images (a sprite or a plain colour, with fills) and
+// text labels. Both fill their object's rect (Transform::rect()).
+//
+// A graphic with raycastTarget takes the pointer: the UiSystem gives a press
+// to the topmost one under it, and the nearest Button at or above that
+// object gets the click. A dim full-screen image therefore blocks what lies
+// under a pop-up.
+#pragma once
+
+#include <string>
+
+#include "engine/core/reflect.h"
+
+namespace eng {
+
+class Renderer;
+
+class Graphic : public Component {
+  public:
+    static constexpr const char* kTypeName = "Graphic";
+
+    Color color;
+    bool raycastTarget = true;
+    // Multiplied into color when drawn; a Button sets it for its looks.
+    Color tint{1, 1, 1, 1};
+
+    Color drawColor() const {
+        return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+    }
+    // m: local units -> target pixels. Called by the canvas while drawing.
+    virtual void DrawUi(Renderer& r, const Affine& m) = 0;
+    // Whether a point in local units is on the graphic.
+    virtual bool HitTest(Vec2 local) const { return transform().rect().Contains(local); }
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+// Where a fill starts: Horizontal uses Left/Right, Vertical Bottom/Top;
+// Radial360 starts from the given edge's middle, round the centre.
+enum class FillOrigin { Left, Right, Bottom, Top };
+
+class Image : public Graphic {
+    PLONK_COMPONENT(Image)
+  public:
+    Sprite sprite;         // empty: a solid colour rectangle
+    float fillAmount = 1;  // 0..1, used when fillMethod is not None
+    FillMethod fillMethod = FillMethod::None;
+    FillOrigin fillOrigin = FillOrigin::Left;
+    bool fillClockwise = true;
+    bool preserveAspect = false;  // fit the sprite's aspect inside the rect
+
+    void DrawUi(Renderer& r, const Affine& m) override;
+    static void Reflect(TypeBuilder<Image>& t);
+};
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// A label. fontSize is in canvas units and scales with the canvas; the text
+// is rendered at the pixel size it is shown at. Labels do not take the
+// pointer unless raycastTarget is set.
+class Text : public Graphic {
+    PLONK_COMPONENT(Text)
+  public:
+    Text() {
+        color = {0.196f, 0.196f, 0.196f, 1};
+        raycastTarget = false;
+    }
+    std::string text;
+    int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;  // break lines at the rect's width
+    bool bold = false;
+
+    void DrawUi(Renderer& r, const Affine& m) override;
+    static void Reflect(TypeBuilder<Text>& t);
+};
+
+}  // namespace eng
+
+PLONK_ENUM_NAMES(eng::FillMethod, "None", "Horizontal", "Vertical", "Radial360")
+PLONK_ENUM_NAMES(eng::FillOrigin, "Left", "Right", "Bottom", "Top")
+PLONK_ENUM_NAMES(eng::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft",
+                 "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")

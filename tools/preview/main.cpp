@@ -1,6 +1,6 @@
 // plonk_preview: builds the world the way the game does, with no window and
 // no sound, shows one template or one scene, runs a few frames and writes
-// the last frame as PNG. Prints the ASSETS and UI warnings of the run.
+// the last frame as PNG. Prints the ASSETS, UI and RENDER warnings of the run.
 //
 //   plonk_preview --template "MainMenu/Win Screen" --out win.png [--frames N]
 //                 [--canvas] [--call Type.Operation[=ARG]]... [--pref KEY=VALUE]...
@@ -14,7 +14,7 @@
 // anything is made; --call runs a registered operation on the first live
 // component of that type once the template or scene is made.
 //
-// Exit status: 0 when the picture was written and no ASSETS or UI warning was
+// Exit status: 0 when the picture was written and no ASSETS, UI or RENDER warning was
 // logged, 1 when warnings were logged or nothing could be shown, 2 on bad
 // arguments.
 #include <cstdio>
@@ -179,7 +179,8 @@ bool RunCall(eng::World& world, const std::string& spec) {
 }
 
 bool IsWarning(const std::string& line) {
-    return line.starts_with("ASSETS:") || line.starts_with("UI:") || line.starts_with("PREVIEW:");
+    return line.starts_with("ASSETS:") || line.starts_with("UI:") || line.starts_with("RENDER:") ||
+           line.starts_with("PREVIEW:");
 }
 
 int Run(const Options& o) {

@@ -149,6 +149,17 @@ class Runner {
             }
             script_ = std::move(*parsed.script);
         }
+        // Found out now rather than after a long run.
+        for (const auto& [flag, file] :
+             {std::pair{"--dump", o_.dump}, {"--screenshot", o_.screenshot}}) {
+            fs::path folder = fs::path(file).parent_path();
+            std::error_code ec;
+            if (!file.empty() && !folder.empty() && !fs::is_directory(folder, ec)) {
+                err_ << "plonkaroo: " << flag << " " << file << ": no folder " << folder.string()
+                     << "\n";
+                return kExitBadInput;
+            }
+        }
         try {
             StartUp();
         } catch (const StartupError& e) {

@@ -286,6 +286,15 @@ TEST_F(ScriptedRun, MissingAssetsFolderIsAStartUpFailure) {
         << err_.str();
 }
 
+TEST_F(ScriptedRun, OutputInAMissingFolderFailsBeforeRunning) {
+    app::Options o;
+    o.headless = true;
+    o.frames = 1;
+    o.screenshot = (dir_ / "nowhere" / "shot.png").string();
+    EXPECT_EQ(Run(o), app::kExitBadInput);
+    EXPECT_NE(err_.str().find("--screenshot"), std::string::npos) << err_.str();
+}
+
 TEST_F(ScriptedRun, FramesCapsAScript) {
     app::Options o;
     o.frames = 10;

@@ -71,6 +71,7 @@ void LineRenderer::Reflect(TypeBuilder<LineRenderer>& t) {
     t.Field("sortingLayerName", &LineRenderer::sortingLayerName);
     t.Field("sortingOrder", &LineRenderer::sortingOrder);
     t.Field("useWorldSpace", &LineRenderer::useWorldSpace);
+    t.Property("positionCount", [](const LineRenderer& l) { return l.positionCount(); });
 }
 
 PLONK_REGISTER(LineRenderer)

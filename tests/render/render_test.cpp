@@ -304,3 +304,25 @@ class SdlTeardown : public ::testing::Environment {
 [[maybe_unused]] const auto* const kSdlTeardown =
     ::testing::AddGlobalTestEnvironment(new SdlTeardown);
 }  // namespace
+
+namespace {
+
+TEST(WindowTarget, DrawsAndCapturesTheSameWayAsHeadless) {
+    // Runs on SDL's dummy video driver (the tests' environment) or a display.
+    World world;
+    auto renderer = Renderer::CreateWindow(640, 360);
+    if (!renderer) GTEST_SKIP() << "no video driver here";
+    auto& draw = world.AddSystem<DrawSystem>(std::move(renderer));
+    Object& cam = world.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>()->backgroundColor = {0, 1, 0, 1};
+    world.Frame(1.0 / 60);
+    EXPECT_EQ(Screen::width(), draw.renderer().width());
+    SurfacePtr shot = draw.renderer().Capture();  // after the frame was shown
+    ASSERT_TRUE(shot);
+    SDL_Color c = PixelAt(*shot, shot->w / 2, shot->h / 2);
+    EXPECT_EQ(c.g, 255);
+    EXPECT_EQ(c.r, 0);
+}
+
+}  // namespace

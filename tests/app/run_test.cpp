@@ -215,6 +215,27 @@ TEST_F(ScriptedRun, GameContributesDumpSections) {
     EXPECT_EQ(j["platform"]["name"], "android");
 }
 
+// The shipped game, thrown once: two runs from fresh save data must agree to
+// the byte (physics, random targets, sounds, timings).
+TEST_F(ScriptedRun, ShippedLevelRepeatsByteForByte) {
+    const std::string assets = std::string(PLONK_SOURCE_DIR) + "/assets";
+    std::ofstream(dir_ / "throw.txt") << "wait 1\nwpress -6 -1.8\nframes 5\nwmove -8 -2.5\n"
+                                         "frames 10\nrelease\nwait 3\n";
+    std::string dumps[2];
+    for (int i = 0; i < 2; ++i) {
+        fs::remove_all(dir_ / "data");
+        app::Options o;
+        o.headless = true;
+        o.scene = "1";
+        o.script = (dir_ / "throw.txt").string();
+        o.dump = (dir_ / "level.json").string();
+        ASSERT_EQ(Run(o, assets), app::kExitOk) << err_.str();
+        dumps[i] = Read(dir_ / "level.json");
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+    EXPECT_EQ(nlohmann::json::parse(dumps[0])["frame"], 255);
+}
+
 TEST_F(ScriptedRun, SeedChoosesTheRandomRolls) {
     auto rolls = [&](std::uint64_t seed) {
         app::Options o;

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include <SDL2/SDL.h>
 
@@ -213,7 +212,7 @@ class Runner {
             eng::Random::Seed(kHeadlessSeed);
         } else {
             eng::Random::Seed(static_cast<std::uint64_t>(
-                std::chrono::steady_clock::now().time_since_epoch().count()));
+                std::chrono::system_clock::now().time_since_epoch().count()));
         }
 
         world_ = std::make_unique<eng::World>();

@@ -1,5 +1,7 @@
-// The main menu's component. The menu scene itself comes later; until a menu
-// fills this slot, the calls that go through it do nothing.
+// The main menu. So far it offers what level mode needs from it: Play opens
+// the entry-fee screen, settings, the coin balance, and the quit question;
+// the one-time help, sharing, score mode, the level-select list, more apps
+// and the update prompt come with the rest of the menu.
 #pragma once
 
 #include "engine/core/component.h"
@@ -12,13 +14,27 @@ class MenuHandler : public eng::Component {
   public:
     static eng::Slot<MenuHandler> Instance;
 
+    eng::Handle<eng::Object> CoinCount;  // label showing the balance
+
     // The app's quit question.
     void ConfirmationPopUp();
-    // Closes the top panel without looking at its name.
+    void YES();
+    void NO();
+    // Closes the top panel whatever its name; with none open asks to quit.
     void BackButtonPress();
+    // Opens the entry-fee screen of the campaign level.
+    void StartLevelScreen();
+    void CreateSettingPanel();
 
     void Awake() override;
+    void Start() override;
+    void Update() override;
     static void Reflect(eng::TypeBuilder<MenuHandler>& t);
+
+  private:
+    eng::Handle<eng::Object> Confirmation;
+    eng::Handle<eng::Object> StartScreen;
+    eng::Handle<eng::Object> SettingPanel;
 };
 
 }  // namespace game

@@ -13,7 +13,7 @@ namespace eng {
 namespace {
 
 std::optional<std::filesystem::path>& Chosen() {
-    static std::optional<std::filesystem::path> root;
+    thread_local std::optional<std::filesystem::path> root;
     return root;
 }
 

@@ -14,7 +14,7 @@ namespace eng {
 namespace {
 
 std::map<std::string, std::shared_ptr<const Json>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const Json>> cache;
+    thread_local std::map<std::string, std::shared_ptr<const Json>> cache;
     return cache;
 }
 

@@ -12,7 +12,7 @@ namespace {
 // Clips live at fixed addresses for the whole run: sources and the mixer's
 // chunks refer to them.
 std::map<std::string, std::unique_ptr<AudioClip>, std::less<>>& Cache() {
-    static std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> cache;
+    thread_local std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> cache;
     return cache;
 }
 

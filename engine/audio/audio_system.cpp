@@ -1,3 +1,4 @@
+#include <atomic>
 #include "engine/audio/audio_system.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ constexpr int kMaxChannels = 256;
 
 // The mixer is one per process; a second system (a second world in a test)
 // runs silent rather than fight over it.
-bool deviceTaken = false;
+std::atomic<bool> deviceTaken{false};
 
 int MixVolume(float v) {
     return static_cast<int>(std::lround(Clamp(v, 0, 1) * MIX_MAX_VOLUME));

@@ -10,7 +10,7 @@ struct LogState {
     bool echo = true;
 };
 LogState& State() {
-    static LogState s;
+    thread_local LogState s;
     return s;
 }
 }  // namespace

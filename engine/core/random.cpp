@@ -5,7 +5,7 @@
 namespace eng {
 namespace {
 std::mt19937_64& Generator() {
-    static std::mt19937_64 g(20261222);
+    thread_local std::mt19937_64 g(20261222);
     return g;
 }
 }  // namespace

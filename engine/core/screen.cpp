@@ -2,8 +2,8 @@
 
 namespace eng {
 namespace {
-int g_width = 1280;
-int g_height = 720;
+thread_local int g_width = 1280;
+thread_local int g_height = 720;
 }  // namespace
 
 int Screen::width() {

@@ -1,16 +1,19 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/animation.h"
 #include "engine/core/log.h"
 
 namespace eng {
 namespace {
-World* g_current = nullptr;
+// Engine state is per thread: a thread runs one world at a time, and several
+// threads may each run their own (the level verifier does).
+thread_local World* g_current = nullptr;
 // Generations are unique across the process, so a handle never resolves in a
 // world other than its own, nor to a later occupant of its slot.
-std::uint32_t g_nextGen = 1;
+std::atomic<std::uint32_t> g_nextGen{1};
 constexpr double kWaitEpsilon = 1e-6;
 }  // namespace
 
@@ -79,7 +82,7 @@ Id World::Register(Object* o, Component* c) {
         table_.emplace_back();
     }
     std::uint32_t gen = g_nextGen++;
-    if (g_nextGen == 0) g_nextGen = 1;
+    if (gen == 0) gen = g_nextGen++;  // 0 never names a live target
     table_[index] = {o, c, gen};
     return {index, gen};
 }

@@ -19,8 +19,8 @@ struct Latched {
     Vec2 position;
 };
 
-Fed fed;
-Latched frame;
+thread_local Fed fed;
+thread_local Latched frame;
 
 }  // namespace
 

@@ -17,7 +17,7 @@ struct SetClock {
 };
 
 SetClock& S() {
-    static SetClock s;
+    thread_local SetClock s;
     return s;
 }
 

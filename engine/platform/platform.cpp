@@ -17,7 +17,7 @@ struct State {
 };
 
 State& S() {
-    static State s;
+    thread_local State s;
     return s;
 }
 

@@ -23,7 +23,7 @@ json BuiltIn() {
 }
 
 std::optional<json>& Current() {
-    static std::optional<json> s;
+    thread_local std::optional<json> s;
     return s;
 }
 

@@ -21,7 +21,7 @@ std::string BuiltInDir() {
 }
 
 std::string& Dir() {
-    static std::string dir = [] {
+    thread_local std::string dir = [] {
         const char* env = std::getenv("PLONK_ASSET_DIR");
         return env && *env ? std::string(env) : BuiltInDir();
     }();

@@ -9,7 +9,7 @@ namespace eng {
 
 namespace {
 std::vector<std::string>& List() {
-    static std::vector<std::string> names{"Background", "Default", "Foreground", "UI"};
+    thread_local std::vector<std::string> names{"Background", "Default", "Foreground", "UI"};
     return names;
 }
 }  // namespace
@@ -26,7 +26,7 @@ int SortingLayers::Index(std::string_view name) {
     const auto& names = List();
     auto it = std::find(names.begin(), names.end(), name);
     if (it != names.end()) return static_cast<int>(it - names.begin());
-    static std::set<std::string, std::less<>> warned;
+    thread_local std::set<std::string, std::less<>> warned;
     if (warned.insert(std::string(name)).second)
         Log::Warn("RENDER", "unknown sorting layer '" + std::string(name) + "', using Default");
     auto def = std::find(names.begin(), names.end(), "Default");

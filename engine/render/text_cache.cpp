@@ -10,7 +10,7 @@ namespace eng {
 
 namespace {
 std::string& FontDirRef() {
-    static std::string dir = [] {
+    thread_local std::string dir = [] {
         const char* env = std::getenv("PLONK_FONT_DIR");
         return std::string(env && *env ? env : "/usr/share/fonts/truetype/dejavu");
     }();
@@ -44,7 +44,7 @@ TTF_Font* TextCache::Font(bool bold, int size) {
     std::string path = FontDir() + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
     TTF_Font* font = ttfReady_ ? TTF_OpenFont(path.c_str(), size) : nullptr;
     if (!font) {
-        static std::set<std::string> warned;
+        thread_local std::set<std::string> warned;
         if (warned.insert(path).second)
             Log::Warn("RENDER", path + ": cannot open font (" + TTF_GetError() + ")");
     }

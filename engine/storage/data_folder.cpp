@@ -9,7 +9,7 @@ namespace eng {
 namespace {
 
 std::filesystem::path& Chosen() {
-    static std::filesystem::path p;
+    thread_local std::filesystem::path p;
     return p;
 }
 

@@ -149,7 +149,7 @@ void PrefStore::Changed() {
 }
 
 PrefStore& Prefs::Store() {
-    static PrefStore store;
+    thread_local PrefStore store;
     return store;
 }
 

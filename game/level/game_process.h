@@ -26,7 +26,7 @@ class LevelReader : public eng::Component {
 class GameProcess : public eng::Component {
     PLONK_COMPONENT(GameProcess)
   public:
-    static eng::Slot<GameProcess> instance;
+    static thread_local eng::Slot<GameProcess> instance;
     static constexpr int kCampaignLevels = 80;
 
     eng::Handle<eng::Object> GameManager;    // the play controller's object, inactive until built

@@ -13,7 +13,7 @@
 
 namespace game {
 
-eng::Slot<LevelProgress> LevelProgress::Instance;
+thread_local eng::Slot<LevelProgress> LevelProgress::Instance;
 
 namespace {
 

@@ -14,7 +14,7 @@ namespace game {
 
 using eng::Object;
 
-StakeSlot StartLevelScreen::Instance;
+thread_local StakeSlot StartLevelScreen::Instance;
 
 namespace {
 void Click() {

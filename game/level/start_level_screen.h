@@ -40,7 +40,7 @@ class StakeSlot {
 class StartLevelScreen : public eng::Component {
     PLONK_COMPONENT(StartLevelScreen)
   public:
-    static StakeSlot Instance;
+    static thread_local StakeSlot Instance;
 
     eng::Handle<eng::Object> WinAmount, BetAmount, Previous, Next, Play, Header;
     int CurrentIndex = 0;

@@ -12,7 +12,7 @@ namespace game {
 using eng::Handle;
 using eng::Object;
 
-eng::Slot<WinningScreen> WinningScreen::Instance;
+thread_local eng::Slot<WinningScreen> WinningScreen::Instance;
 
 void WinningScreen::Start() {
     Instance.FillIfEmpty(this);

@@ -12,7 +12,7 @@ namespace game {
 
 using eng::Object;
 
-eng::Slot<MenuHandler> MenuHandler::Instance;
+thread_local eng::Slot<MenuHandler> MenuHandler::Instance;
 
 namespace {
 SoundManager* Sound() {

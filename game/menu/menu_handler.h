@@ -12,7 +12,7 @@ namespace game {
 class MenuHandler : public eng::Component {
     PLONK_COMPONENT(MenuHandler)
   public:
-    static eng::Slot<MenuHandler> Instance;
+    static thread_local eng::Slot<MenuHandler> Instance;
 
     eng::Handle<eng::Object> CoinCount;  // label showing the balance
 

@@ -8,7 +8,7 @@
 
 namespace game {
 
-eng::Slot<SoundManager> SoundManager::Instance;
+thread_local eng::Slot<SoundManager> SoundManager::Instance;
 
 void SoundManager::Awake() {
     Instance.FillIfEmpty(this);

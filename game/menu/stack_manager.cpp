@@ -15,8 +15,8 @@ namespace game {
 using eng::Handle;
 using eng::Object;
 
-eng::Slot<StackManager> StackManager::Instance;
-eng::Slot<BackBtnController> BackBtnController::Instance;
+thread_local eng::Slot<StackManager> StackManager::Instance;
+thread_local eng::Slot<BackBtnController> BackBtnController::Instance;
 
 namespace {
 void Click() {

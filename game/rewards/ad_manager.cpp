@@ -2,6 +2,6 @@
 
 namespace game {
 
-eng::Slot<AdManager> AdManager::instance;
+thread_local eng::Slot<AdManager> AdManager::instance;
 
 }  // namespace game

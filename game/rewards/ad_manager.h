@@ -10,7 +10,7 @@ namespace game {
 class AdManager : public eng::Component {
     PLONK_COMPONENT(AdManager)
   public:
-    static eng::Slot<AdManager> instance;
+    static thread_local eng::Slot<AdManager> instance;
     // Shows an interstitial if one is loaded, and asks for the next.
     void ShowInterstitial() {}
 };

@@ -5,7 +5,7 @@
 
 namespace game {
 
-eng::Slot<ScoreManager> ScoreManager::instace;
+thread_local eng::Slot<ScoreManager> ScoreManager::instace;
 
 void ScoreManager::Awake() {
     instace.FillIfEmpty(this);

@@ -26,7 +26,7 @@ using eng::Object;
 using eng::Vec2;
 using eng::Vec3;
 
-eng::Slot<SlingShot> SlingShot::Instance;
+thread_local eng::Slot<SlingShot> SlingShot::Instance;
 
 namespace {
 constexpr float kReach = 1.2f;          // the ball never goes farther from the band centre

@@ -24,7 +24,7 @@ namespace game {
 class SlingShot : public eng::Component {
     PLONK_COMPONENT(SlingShot)
   public:
-    static eng::Slot<SlingShot> Instance;
+    static thread_local eng::Slot<SlingShot> Instance;
 
     eng::Sprite HighLighCoconut;  // the highlighted pot's picture
     SlingshotState slingshotState = SlingshotState::Idle;

@@ -8,7 +8,12 @@ std::mt19937_64& Generator() {
     thread_local std::mt19937_64 g(20261222);
     return g;
 }
+thread_local Random::Chooser g_chooser;
 }  // namespace
+
+void Random::SetChooser(Chooser chooser) {
+    g_chooser = std::move(chooser);
+}
 
 void Random::Seed(std::uint64_t seed) {
     Generator().seed(seed);
@@ -18,6 +23,10 @@ void Random::Seed(std::uint64_t seed) {
 // results differ between standard libraries; a seed must replay everywhere.
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
+    if (g_chooser) {
+        int v = g_chooser(min, maxExclusive);
+        return v < min ? min : (v >= maxExclusive ? maxExclusive - 1 : v);
+    }
     auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - min);
     std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     std::uint64_t v;

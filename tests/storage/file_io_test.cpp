@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/storage/data_folder.h"
-#include "tests/storage/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

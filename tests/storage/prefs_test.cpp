@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/file_io.h"
-#include "tests/storage/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -13,6 +13,9 @@
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/bird.h"
 #include "game/common/ui_util.h"
 #include "game/level/game_manager.h"
@@ -66,6 +69,14 @@ Vec3 SlingShot::PointerWorld() const {
     return q;
 }
 
+bool SlingShot::PointerOverScreenUi() const {
+    // A pop-up's dim layer, or a button, takes the press; the ball under it
+    // must not start a pull.
+    eng::Graphic* hit = eng::UiSystem::Raycast(eng::Input::mousePosition());
+    eng::Canvas* canvas = hit ? eng::Canvas::Of(hit->transform()) : nullptr;
+    return canvas && canvas->IsOverlay();
+}
+
 void SlingShot::Update() {
     switch (slingshotState) {
         case SlingshotState::Idle: {
@@ -74,7 +85,7 @@ void SlingShot::Update() {
             if (!eng::Input::GetMouseButtonDown(0)) break;
             HighLightPigsToDestroy();
             Object* bird = BirdToThrow.get();
-            if (!bird) break;
+            if (!bird || PointerOverScreenUi()) break;
             eng::Collider2D* hit = eng::Physics2D::OverlapPoint(PointerWorld().xy());
             if (hit && hit == bird->GetComponent<eng::CircleCollider2D>())
                 slingshotState = SlingshotState::UserPulling;

@@ -66,6 +66,7 @@ class SlingShot : public eng::Component {
     void ReleaseStep();
     void HideDots();
     eng::Vec3 PointerWorld() const;
+    bool PointerOverScreenUi() const;
 
     eng::Vec3 SlingshotMiddleVector;
     float power = 14;

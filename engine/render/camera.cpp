@@ -18,8 +18,17 @@ void ScreenSize(int& w, int& h) {
 }
 }  // namespace
 
-Affine OrthoView(Vec2 cam, float orthographicSize, int width, int height) {
-    float ppu = static_cast<float>(height) / (2.0f * std::max(orthographicSize, 1e-4f));
+float ViewHalfHeight(float orthographicSize, float referenceAspect, int width, int height) {
+    float half = std::max(orthographicSize, 1e-4f);
+    float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    // A screen narrower than the reference keeps the reference width in view.
+    if (referenceAspect > 0 && aspect < referenceAspect) half *= referenceAspect / aspect;
+    return half;
+}
+
+Affine OrthoView(Vec2 cam, float orthographicSize, int width, int height, float referenceAspect) {
+    float ppu = static_cast<float>(height) /
+                (2.0f * ViewHalfHeight(orthographicSize, referenceAspect, width, height));
     return {ppu, 0, 0, -ppu, width * 0.5f - cam.x * ppu, height * 0.5f + cam.y * ppu};
 }
 
@@ -35,13 +44,13 @@ Camera* Camera::main() {
 }
 
 Affine Camera::WorldToScreenMatrix(int width, int height) const {
-    return OrthoView(transform().position().xy(), orthographicSize, width, height);
+    return OrthoView(transform().position().xy(), orthographicSize, width, height, referenceAspect);
 }
 
 float Camera::PixelsPerUnit() const {
     int w, h;
     ScreenSize(w, h);
-    return static_cast<float>(h) / (2.0f * std::max(orthographicSize, 1e-4f));
+    return static_cast<float>(h) / (2.0f * ViewHalfHeight(orthographicSize, referenceAspect, w, h));
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const {
@@ -59,6 +68,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("orthographicSize", &Camera::orthographicSize);
+    t.Field("referenceAspect", &Camera::referenceAspect);
     t.Field("backgroundColor", &Camera::backgroundColor);
 }
 

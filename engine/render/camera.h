@@ -16,6 +16,10 @@ class Camera : public Component {
     PLONK_COMPONENT(Camera)
   public:
     float orthographicSize = 5;  // half the visible height, world units
+    // Width over height of the view the game is laid out for. On a narrower
+    // screen the view grows in height so that this width stays in view; 0
+    // keeps the height fixed whatever the screen.
+    float referenceAspect = 16.0f / 9.0f;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
 
     static Camera* main();
@@ -34,6 +38,9 @@ class Camera : public Component {
 
 // The view a camera with these settings gives on a target of this size;
 // also the fallback when a scene has no camera.
-Affine OrthoView(Vec2 cameraPos, float orthographicSize, int width, int height);
+Affine OrthoView(Vec2 cameraPos, float orthographicSize, int width, int height,
+                 float referenceAspect = 16.0f / 9.0f);
+// Half the visible height for these settings on a target of this size.
+float ViewHalfHeight(float orthographicSize, float referenceAspect, int width, int height);
 
 }  // namespace eng

@@ -92,15 +92,16 @@ TEST_P(CameraMapping, ScreenToWorldAndBack) {
     EXPECT_NEAR(s.y, c.screen.y, 1e-2);
 }
 
-// 10 units high: 16:9 is 17.78 wide, 4:3 is 13.33 wide.
+// 10 units high at 16:9 (17.78 wide); a 4:3 screen keeps the 17.78 width
+// and shows 13.33 units of height.
 INSTANTIATE_TEST_SUITE_P(CornersAndCentre, CameraMapping,
                          ::testing::Values(MappingCase{1280, 720, {640, 360}, {0, 0}},
                                            MappingCase{1280, 720, {0, 0}, {-8.8889f, 5}},
                                            MappingCase{1280, 720, {1280, 720}, {8.8889f, -5}},
                                            MappingCase{1920, 1080, {0, 1080}, {-8.8889f, -5}},
                                            MappingCase{1920, 1080, {960, 540}, {0, 0}},
-                                           MappingCase{1024, 768, {0, 0}, {-6.6667f, 5}},
-                                           MappingCase{1024, 768, {1024, 768}, {6.6667f, -5}}));
+                                           MappingCase{1024, 768, {0, 0}, {-8.8889f, 6.6667f}},
+                                           MappingCase{1024, 768, {1024, 768}, {8.8889f, -6.6667f}}));
 
 TEST_F(Headless, CameraMappingFollowsCameraPositionAndSize) {
     Frame();

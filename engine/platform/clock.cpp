@@ -99,7 +99,9 @@ LocalDateTime Clock::Now() {
     if (S().set) {
         const double elapsed = CurrentGameTime() - S().gameTimeAtSet;
         return LocalDateTime::FromSeconds(S().base +
-                                          static_cast<std::int64_t>(std::floor(elapsed)));
+                                          // Game time is summed frame by frame; 2 s of frames may
+                                          // add up to 1.9999999, which must still read as 2.
+                                          static_cast<std::int64_t>(std::floor(elapsed + 1e-6)));
     }
     const std::time_t now = std::time(nullptr);
     std::tm tm{};

@@ -239,6 +239,8 @@ class Runner {
         world_->AddSystem<eng::UiSystem>();
         world_->AddSystem<eng::PhysicsSystem>(world_.get());
         draw_ = &world_->AddSystem<eng::DrawSystem>(std::move(renderer));
+        // Headless frames are drawn only when a screenshot asks for one.
+        draw_->SetOnDemand(o_.headless);
         world_->AddSystem<eng::AudioSystem>(o_.headless ? eng::AudioSystem::Output::Silent
                                                         : eng::AudioSystem::Output::Device);
         InstallScenes(assets);
@@ -344,7 +346,7 @@ class Runner {
 
     int Finish(int status) {
         std::string why;
-        if (!o_.screenshot.empty() && !draw_->renderer().SavePng(o_.screenshot)) {
+        if (!o_.screenshot.empty() && !draw_->LatestFrame().SavePng(o_.screenshot)) {
             err_ << "plonkaroo: cannot write the screenshot " << o_.screenshot << "\n";
             if (status == kExitOk) status = kExitCannotStart;
         }
@@ -441,7 +443,7 @@ class Runner {
                 if (eng::Log::Contains(c.value.text)) return true;
                 return Fail(c, "no log line contains \"" + c.value.text + "\"");
             case K::Screenshot:
-                if (draw_->renderer().SavePng(c.path)) return true;
+                if (draw_->LatestFrame().SavePng(c.path)) return true;
                 return Fail(c, "cannot write the screenshot " + c.path);
             case K::Dump: {
                 std::string why;

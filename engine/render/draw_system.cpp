@@ -15,6 +15,20 @@ DrawSystem::DrawSystem(std::unique_ptr<Renderer> renderer) : renderer_(std::move
 }
 
 void DrawSystem::Draw() {
+    if (onDemand_) {
+        stale_ = true;
+        return;
+    }
+    Render();
+}
+
+Renderer& DrawSystem::LatestFrame() {
+    if (stale_) Render();
+    return *renderer_;
+}
+
+void DrawSystem::Render() {
+    stale_ = false;
     World* world = World::Current();
     Camera* cam = Camera::main();
     renderer_->BeginFrame(cam ? cam->backgroundColor : Color{0, 0, 0, 1});

@@ -21,6 +21,13 @@ class DrawSystem : public System {
     Renderer& renderer() { return *renderer_; }
 
     void Draw() override;
+
+    // A headless run that nobody watches needs no pictures. On demand, a
+    // frame's Draw only marks the picture stale, and LatestFrame draws the
+    // present state when a picture is wanted (a screenshot between frames).
+    void SetOnDemand(bool onDemand) { onDemand_ = onDemand; }
+    // The renderer holding the latest frame, drawn now if it was stale.
+    Renderer& LatestFrame();
     // Drawables drawn in the last frame.
     std::size_t drawnCount() const { return drawn_; }
 
@@ -28,8 +35,12 @@ class DrawSystem : public System {
     static DrawSystem* Of(World& world) { return world.FindSystem<DrawSystem>(); }
 
   private:
+    void Render();
+
     std::unique_ptr<Renderer> renderer_;
     std::size_t drawn_ = 0;
+    bool onDemand_ = false;
+    bool stale_ = true;
 };
 
 }  // namespace eng

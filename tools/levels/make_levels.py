@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Writes the campaign layouts assets/templates/Levels/Level2..Level10.json.
+
+Layouts are described here in world units (y up, grass top at y = -4,
+band centre of the slingshot at (-6, -1.784)); the canvas of the level scene
+has 50 canvas units per world unit.  Every solid block that a ball could land
+on gets a thin out-of-field strip along its top, so no ball comes to rest.
+
+    python3 tools/levels/make_levels.py          # write the files
+    python3 tools/levels/make_levels.py --print  # list the layouts
+"""
+import json
+import os
+import sys
+
+SCALE = 50.0  # canvas units per world unit
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+OUT = os.path.join(ROOT, "assets", "templates", "Levels")
+
+POT_SIZE = 45
+POT_RADIUS = 20
+STRIP = 6  # thickness of the strip on a block top, canvas units
+
+
+def c(v):
+    return round(v * SCALE, 2)
+
+
+def pot(name, x, y, ring=False, onoff=False):
+    return {"kind": "pot", "name": name, "x": x, "y": y, "ring": ring, "onoff": onoff}
+
+
+def block(name, sprite, x, y, w, h, strip=True):
+    """A solid block centred at (x, y), w x h world units."""
+    return {"kind": "block", "name": name, "sprite": sprite, "x": x, "y": y,
+            "w": w, "h": h, "strip": strip}
+
+
+def brick(name, x, y, left=True, w=1.6, h=0.8):
+    """A swinging brick (it moves 0.6 to either side every 2 s)."""
+    return {"kind": "brick", "name": name, "sprite": "brick", "x": x, "y": y,
+            "w": w, "h": h, "strip": True, "left": left}
+
+
+LEVELS = {
+    # Two pots far apart: one on the grass near the slingshot, one on a
+    # raised platform far right.
+    2: dict(balls=3, items=[
+        pot("PotNear", -1.5, -3.55),
+        pot("PotFar", 8.0, -0.9),
+        block("FarPlatform", "platform", 8.0, -1.6, 3.0, 0.6),
+        block("FarPillar", "wall", 8.0, -2.95, 0.7, 2.1, strip=False),
+    ]),
+    # Two pots at different heights: one floating high, one on the grass.
+    3: dict(balls=3, items=[
+        pot("PotHigh", 2.5, 3.2),
+        pot("PotLow", 8.0, -3.55),
+    ]),
+    # Three pots, three balls: grass, middle platform, far grass.
+    4: dict(balls=3, items=[
+        pot("PotGrass", 0.5, -3.55),
+        pot("PotShelf", 4.5, 1.0),
+        pot("PotFar", 8.2, -3.55),
+        block("Shelf", "platform", 4.5, 0.3, 2.0, 0.4),
+    ]),
+    # A tall wall with a pot tucked in behind it; another pot floats in front.
+    5: dict(balls=3, items=[
+        pot("PotFront", -1.5, 2.2),
+        pot("PotBehind", 4.4, -3.55),
+        block("WallLow", "wall", 2.8, -2.5, 1.0, 3.0, strip=False),
+        block("WallHigh", "wall", 2.8, 0.5, 1.0, 3.0),
+    ]),
+    # A pot on a ledge behind a wall, with a brick swinging over it.
+    6: dict(balls=3, items=[
+        pot("PotLedge", 7.0, -0.6),
+        block("Ledge", "platform", 7.0, -1.2, 2.0, 0.4),
+        block("Wall", "wall", 4.9, -2.0, 1.33, 4.0),
+        brick("Guard", 7.0, 1.0, left=True),
+    ]),
+    # A ring pot: the ball must slip through the turning gap.
+    7: dict(balls=3, items=[
+        pot("RingPot", 5.0, 0.5, ring=True),
+    ]),
+    # An on/off pot in front, a plain pot behind it on a pillar.
+    8: dict(balls=3, items=[
+        pot("FadingPot", 2.5, 0.0, onoff=True),
+        pot("PillarPot", 7.5, -1.75),
+        block("Pillar", "wall", 7.5, -3.0, 0.75, 2.1),
+    ]),
+    # Two pots behind a wall, a brick swinging above them.
+    9: dict(balls=3, items=[
+        pot("PotNear", 5.6, -3.55),
+        pot("PotFar", 8.2, -2.35),
+        block("FarStep", "platform", 8.2, -2.95, 1.6, 0.4),
+        block("Wall", "wall", 3.0, -1.75, 1.5, 4.5),
+        brick("Swing", 6.8, 1.6, left=False),
+    ]),
+    # The mix: a ring pot high in the middle, plain pots near and far.
+    10: dict(balls=3, items=[
+        pot("PotNear", -0.5, -3.55),
+        pot("RingPot", 4.5, 2.5, ring=True),
+        pot("PotFar", 8.0, -1.5),
+        block("FarShelf", "platform", 8.0, -2.1, 1.6, 0.4),
+    ]),
+}
+
+
+def pot_json(p):
+    return {
+        "name": p["name"],
+        "tag": "Pig",
+        "rect": {"anchoredPosition": [c(p["x"]), c(p["y"])], "size": [POT_SIZE, POT_SIZE]},
+        "components": [
+            {"type": "Image", "sprite": "pot"},
+            {"type": "CircleCollider2D", "radius": POT_RADIUS},
+            {"type": "Pig", "IsRing": p["ring"], "IsOnOff": p["onoff"]},
+            {"type": "Animation"},
+        ],
+    }
+
+
+def strip_json(w, h):
+    return {
+        "name": "TopStrip",
+        "rect": {"anchoredPosition": [0, round(c(h) / 2 + STRIP / 2, 2)], "size": [c(w), STRIP]},
+        "components": [
+            {"type": "BoxCollider2D", "isTrigger": True, "size": [c(w), STRIP]},
+            {"type": "Destroyer"},
+        ],
+    }
+
+
+def block_json(b):
+    comps = [
+        {"type": "Image", "sprite": b["sprite"]},
+        {"type": "BoxCollider2D", "size": [c(b["w"]), c(b["h"])], "bounciness": 0.3,
+         "friction": 0.3},
+    ]
+    if b["kind"] == "brick":
+        comps += [{"type": "Animation"}, {"type": "Brick", "IsLeft": b["left"]}]
+    o = {
+        "name": b["name"],
+        "rect": {"anchoredPosition": [c(b["x"]), c(b["y"])], "size": [c(b["w"]), c(b["h"])]},
+        "components": comps,
+    }
+    if b["strip"]:
+        o["children"] = [strip_json(b["w"], b["h"])]
+    return o
+
+
+def layout_json(n, spec):
+    pots = [pot_json(i) for i in spec["items"] if i["kind"] == "pot"]
+    others = [block_json(i) for i in spec["items"] if i["kind"] != "pot"]
+    assert 1 <= len(pots) <= spec["balls"], n
+    rings = [p["name"] for p in pots if p["components"][2]["IsRing"]]
+    assert len(set(p["name"] for p in pots)) == len(pots), n
+    return {
+        "name": "Level%d" % n,
+        "rect": {"size": [2400, 700]},
+        "components": [{"type": "LevelReader", "NoOfChance": spec["balls"],
+                        "PigPanel": "PigPanel"}],
+        "children": [{"name": "PigPanel", "rect": {"size": [2400, 700]}, "children": pots}]
+        + others,
+    }
+
+
+def main():
+    if "--print" in sys.argv:
+        for n, spec in sorted(LEVELS.items()):
+            print(n, spec["balls"], [(i["name"], i["x"], i["y"]) for i in spec["items"]])
+        return
+    for n, spec in sorted(LEVELS.items()):
+        path = os.path.join(OUT, "Level%d.json" % n)
+        with open(path, "w") as f:
+            json.dump(layout_json(n, spec), f, indent=1)
+            f.write("\n")
+        print("wrote", os.path.relpath(path, ROOT))
+
+
+if __name__ == "__main__":
+    main()

@@ -10,7 +10,7 @@
 // the game opens a pop-up: under a full-screen rect of a 1280x720 screen
 // canvas, at anchored position (0, 0, 0) and scale 1. Other templates are
 // placed at the world's origin in front of a camera. --pref stores a
-// preference (digits: an integer, else text) in the in-memory store before
+// preference (digits: an integer, "quoted" or other text: a string) in the in-memory store before
 // anything is made; --call runs a registered operation on the first live
 // component of that type once the template or scene is made.
 //
@@ -190,8 +190,11 @@ int Run(const Options& o) {
     // The store stays in memory: a preview never touches the player's data.
     eng::Prefs::Close();
     for (const auto& [key, value] : o.prefs) {
+        // As in scripts: digits are an integer, "quoted" text is a string.
         auto n = ParseCount(value);
-        if (n)
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            eng::Prefs::SetString(key, value.substr(1, value.size() - 2));
+        else if (n)
             eng::Prefs::SetInt(key, *n);
         else
             eng::Prefs::SetString(key, value);

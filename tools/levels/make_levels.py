@@ -43,6 +43,8 @@ def brick(name, x, y, left=True, w=1.6, h=0.8):
 
 
 LEVELS = {
+    # Level 1 is kept as drawn by hand; it is listed for the solver only.
+    1: dict(balls=3, items=[pot("Pot", 4.0, -3.55)], hand_made=True),
     # Two pots far apart: one on the grass near the slingshot, one on a
     # raised platform far right.
     2: dict(balls=3, items=[
@@ -66,9 +68,8 @@ LEVELS = {
     # A tall wall with a pot tucked in behind it; another pot floats in front.
     5: dict(balls=3, items=[
         pot("PotFront", -1.5, 2.2),
-        pot("PotBehind", 4.4, -3.55),
-        block("WallLow", "wall", 2.8, -2.5, 1.0, 3.0, strip=False),
-        block("WallHigh", "wall", 2.8, 0.5, 1.0, 3.0),
+        pot("PotBehind", 6.0, -3.55),
+        block("Wall", "wall", 2.6, -1.75, 1.5, 4.5),
     ]),
     # A pot on a ledge behind a wall, with a brick swinging over it.
     6: dict(balls=3, items=[
@@ -89,11 +90,11 @@ LEVELS = {
     ]),
     # Two pots behind a wall, a brick swinging above them.
     9: dict(balls=3, items=[
-        pot("PotNear", 5.6, -3.55),
-        pot("PotFar", 8.2, -2.35),
-        block("FarStep", "platform", 8.2, -2.95, 1.6, 0.4),
+        pot("PotNear", 6.0, -3.55),
+        pot("PotFar", 8.4, -2.35),
+        block("FarStep", "platform", 8.4, -2.95, 1.6, 0.4),
         block("Wall", "wall", 3.0, -1.75, 1.5, 4.5),
-        brick("Swing", 6.8, 1.6, left=False),
+        brick("Swing", 7.0, 1.6, left=False),
     ]),
     # The mix: a ring pot high in the middle, plain pots near and far.
     10: dict(balls=3, items=[
@@ -170,6 +171,8 @@ def main():
             print(n, spec["balls"], [(i["name"], i["x"], i["y"]) for i in spec["items"]])
         return
     for n, spec in sorted(LEVELS.items()):
+        if spec.get("hand_made"):
+            continue
         path = os.path.join(OUT, "Level%d.json" % n)
         with open(path, "w") as f:
             json.dump(layout_json(n, spec), f, indent=1)

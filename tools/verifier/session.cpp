@@ -1,0 +1,392 @@
+#include "tools/verifier/session.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <unistd.h>
+
+#include "engine/assets/asset_root.h"
+#include "engine/assets/scenes.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
+#include "engine/core/screen.h"
+#include "engine/core/tween.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/render/asset_dir.h"
+#include "engine/render/camera.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/prefs.h"
+#include "engine/ui/ui_system.h"
+#include "game/common/bird.h"
+#include "game/level/game_manager.h"
+#include "game/level/game_process.h"
+#include "game/level/pig.h"
+#include "game/slingshot/slingshot.h"
+
+namespace verifier {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<unsigned long long> g_frames{0};
+constexpr int kLevelScene = 1;
+constexpr const char* kSwapFolder = "VerifierLayouts";
+
+// The shipped assets as the verifier found them (before any thread changed
+// its root).
+const fs::path& ShippedRoot() {
+    static const fs::path root = fs::absolute(eng::AssetRoot());
+    return root;
+}
+
+fs::path ProcessTemp() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("plonk_verify." + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// An asset root that links every shipped asset and adds the swapped-in
+// layouts under templates/VerifierLayouts/. Made once per process; layouts
+// are copied in as they are first asked for.
+fs::path OverlayRoot(const std::vector<LevelSource>& sources) {
+    static std::mutex m;
+    std::lock_guard lock(m);
+    fs::path root = ProcessTemp() / "assets";
+    std::error_code ec;
+    if (!fs::exists(root / "templates", ec)) {
+        fs::create_directories(root / "templates" / kSwapFolder);
+        for (const auto& e : fs::directory_iterator(ShippedRoot(), ec)) {
+            if (e.path().filename() == "templates") continue;
+            fs::create_directory_symlink(e.path(), root / e.path().filename(), ec);
+            if (ec) fs::create_symlink(e.path(), root / e.path().filename(), ec);
+        }
+        for (const auto& e : fs::directory_iterator(ShippedRoot() / "templates", ec)) {
+            fs::path to = root / "templates" / e.path().filename();
+            if (e.is_directory())
+                fs::create_directory_symlink(e.path(), to, ec);
+            else
+                fs::create_symlink(e.path(), to, ec);
+        }
+    }
+    for (const auto& s : sources) {
+        if (s.layoutFile.empty()) continue;
+        fs::path to = root / "templates" / (LayoutTemplatePath(s) + ".json");
+        if (!fs::exists(to, ec)) fs::copy_file(s.layoutFile, to, ec);
+    }
+    return root;
+}
+
+eng::Vec2 ScreenOf(eng::Vec2 world) {
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) return {};
+    return cam->WorldToScreenPoint({world.x, world.y, 0}).xy();
+}
+
+}  // namespace
+
+std::string LayoutTemplatePath(const LevelSource& source) {
+    if (source.layoutFile.empty()) return "Levels/Level" + std::to_string(source.level);
+    return std::string(kSwapFolder) + "/L" + std::to_string(source.level) + "_" +
+           source.layoutFile.stem().string();
+}
+
+unsigned long long TotalFramesSimulated() {
+    return g_frames.load();
+}
+
+// ------------------------------------------------------------- ThreadSetup
+
+ThreadSetup::ThreadSetup(const std::vector<LevelSource>& sources) {
+    (void)ShippedRoot();
+    eng::Log::SetEcho(false);
+    eng::Log::Clear();
+    eng::Screen::SetSize(kScreenWidth, kScreenHeight);
+    eng::Prefs::Close();
+    static std::atomic<int> serial{0};
+    dataDir_ = ProcessTemp() / ("data" + std::to_string(serial++));
+    eng::DataFolder::SetPath(dataDir_);
+    bool swapped = std::any_of(sources.begin(), sources.end(),
+                               [](const LevelSource& s) { return !s.layoutFile.empty(); });
+    if (swapped) {
+        fs::path root = OverlayRoot(sources);
+        eng::SetAssetRoot(root);
+        eng::SetAssetDir(root.string());
+    }
+}
+
+ThreadSetup::~ThreadSetup() {
+    eng::Random::SetChooser({});
+    eng::Input::Reset();
+    eng::Prefs::Close();
+    eng::DataFolder::SetPath({});
+    std::error_code ec;
+    fs::remove_all(dataDir_, ec);
+}
+
+// ----------------------------------------------------------------- Session
+
+Session::Session(const LevelSource& source, std::vector<int> choices)
+    : source_(source), choices_(std::move(choices)), used_(std::make_shared<std::size_t>(0)) {}
+
+Session::~Session() {
+    eng::Random::SetChooser({});
+    world_.reset();
+    eng::Input::Reset();
+}
+
+bool Session::Begin(std::string* why) {
+    auto fail = [&](const std::string& w) {
+        if (why) *why = w;
+        return false;
+    };
+    eng::Log::Clear();
+    eng::Input::Reset();
+    eng::Prefs::Close();
+    eng::Prefs::SetString("Level", std::to_string(source_.level));
+    eng::Random::Seed(1);
+    auto choices = std::make_shared<std::vector<int>>(choices_);
+    auto used = used_;
+    eng::Random::SetChooser([choices, used](int min, int) {
+        std::size_t i = (*used)++;
+        return min + (i < choices->size() ? (*choices)[i] : 0);
+    });
+
+    world_ = std::make_unique<eng::World>();
+    // The game's systems in its frame order; nothing is drawn.
+    world_->AddSystem<eng::InputSystem>();
+    world_->AddSystem<eng::UiSystem>();
+    world_->AddSystem<eng::PhysicsSystem>(world_.get());
+    world_->AddSystem<eng::AudioSystem>(eng::AudioSystem::Output::Silent);
+    if (!eng::InstallScenes(*world_)) return fail("the scene list cannot be read");
+    if (!world_->LoadSceneNow(kLevelScene)) return fail("the level scene cannot be loaded");
+    if (!source_.layoutFile.empty()) {
+        // Swap the layout in before the builder starts (its first frame).
+        auto* builder = world_->FindObjectOfType<game::GameProcess>();
+        if (!builder) return fail("the level scene has no level builder");
+        auto& list = builder->LevelList;
+        if (static_cast<int>(list.size()) < source_.level)
+            list.resize(static_cast<std::size_t>(source_.level));
+        list[static_cast<std::size_t>(source_.level - 1)].path = LayoutTemplatePath(source_);
+    }
+    for (int i = 0; i < 60 * 10; ++i) {
+        Step();
+        if (Ready()) {
+            Gather();
+            if (facts_.pots.empty()) return fail("the layout has no pots");
+            return true;
+        }
+    }
+    std::string warnings;
+    for (const auto& line : eng::Log::Lines())
+        if (line.find("ASSETS") != std::string::npos || line.find("LEVEL") != std::string::npos)
+            warnings += (warnings.empty() ? "" : "; ") + line;
+    return fail("play never starts" + (warnings.empty() ? "" : " (" + warnings + ")"));
+}
+
+void Session::Step() {
+    world_->Frame(kFrameTime);
+    ++frames_;
+    g_frames.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool Session::Ready() const {
+    game::GameManager* gm = game::GameManager::instance.get();
+    if (!gm || gm->CurrentGameState != game::GameState::BirdMovingToSlingshot) return false;
+    game::SlingShot* s = gm->slingshot.get();
+    if (!s || !s->enabled() || s->slingshotState != game::SlingshotState::Idle) return false;
+    eng::Object* ball = s->BirdToThrow.get();
+    if (!ball) return false;
+    auto* bird = ball->GetComponent<game::Bird>();
+    return bird && bird->State() == game::BirdState::BeforeThrown;
+}
+
+void Session::Gather() {
+    facts_ = {};
+    potIds_.clear();
+    game::GameManager* gm = game::GameManager::instance.get();
+    game::SlingShot* s = gm->slingshot.get();
+    auto fork = [](const eng::Handle<eng::Object>& h) {
+        return h ? h->transform().position().xy() : eng::Vec2{};
+    };
+    facts_.bandCentre = (fork(s->LeftSlingshotOrigin) + fork(s->RightSlingshotOrigin)) * 0.5f;
+    facts_.waitPoint = fork(s->BirdWaitPosition);
+    facts_.balls = static_cast<int>(gm->Birds.size());
+    if (gm->Pigs) {
+        for (const auto& h : *gm->Pigs) {
+            eng::Object* o = h.get();
+            if (!o) continue;
+            PotInfo p;
+            p.name = o->name();
+            p.position = o->transform().position().xy();
+            if (auto* c = o->GetComponent<eng::CircleCollider2D>()) {
+                eng::Vec3 sc = o->transform().lossyScale();
+                p.radius = c->radius * std::max(std::fabs(sc.x), std::fabs(sc.y));
+            }
+            if (auto* pig = o->GetComponent<game::Pig>()) {
+                p.onOff = pig->IsOnOff;
+                p.ring = pig->IsRing;
+            }
+            facts_.rings += p.ring;
+            facts_.onOff += p.onOff;
+            facts_.pots.push_back(p);
+            potIds_.push_back(o->id());
+        }
+    }
+    // Features of the layout beside its pots.
+    for (eng::Object* o : world_->AllObjects()) {
+        if (!o->activeInHierarchy() || o->CompareTag("Pig") || o->CompareTag("Bird")) continue;
+        if (o->GetComponent<game::Brick>()) ++facts_.bricks;
+        bool spinner = o->GetComponent<game::Rotation>() != nullptr;
+        facts_.spinners += spinner;
+        auto* col = o->GetComponent<eng::Collider2D>();
+        if (!col || col->isTrigger || spinner || o->GetComponent<game::Brick>()) continue;
+        // Walls and ledges: colliders inside the layout (not the scene's own).
+        for (eng::Transform* t = o->transform().parent(); t; t = t->parent())
+            if (t->gameObject().GetComponent<game::LevelReader>()) {
+                ++facts_.walls;
+                break;
+            }
+    }
+}
+
+std::vector<bool> Session::Standing() const {
+    std::vector<bool> out;
+    for (eng::Id id : potIds_) out.push_back(eng::IsAlive(id));
+    return out;
+}
+
+int Session::Highlighted() const {
+    for (std::size_t i = 0; i < potIds_.size(); ++i) {
+        eng::Object* o = world_->Resolve(potIds_[i]);
+        if (o && eng::tweens::IsTweening(*o)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool Session::PotAt(eng::Vec2 p, int* pot) const {
+    eng::Collider2D* c = eng::Physics2D::OverlapPoint(p);
+    if (!c) return false;
+    for (std::size_t i = 0; i < potIds_.size(); ++i)
+        if (c->gameObject().id() == potIds_[i]) {
+            if (pot) *pot = static_cast<int>(i);
+            return true;
+        }
+    return false;
+}
+
+bool Session::Blocked(eng::Vec2 p, int target) const {
+    eng::Collider2D* c = eng::Physics2D::OverlapPoint(p);
+    if (!c) return false;
+    eng::Id id = c->gameObject().id();
+    if (id == ball_) return false;
+    if (target >= 0 && id == potIds_[static_cast<std::size_t>(target)]) return false;
+    if (c->gameObject().CompareTag("Bird")) return false;
+    return true;
+}
+
+ThrowResult Session::Throw(const ThrowSpec& spec, int target, bool stopAtContact,
+                           double limitSeconds) {
+    ThrowResult r;
+    game::GameManager* gm = game::GameManager::instance.get();
+    game::SlingShot* sling = gm ? gm->slingshot.get() : nullptr;
+    if (!sling) return r;
+    for (int i = 0; i < spec.wait; ++i) Step();
+    r.pressFrame = frames_;
+    eng::Object* ball = sling->BirdToThrow.get();
+    if (!ball) return r;
+    ball_ = ball->id();
+    eng::Input::SetPointerPosition(ScreenOf(ball->transform().position().xy()));
+    eng::Input::SetPointerDown(true);
+    Step();
+    if (sling->slingshotState != game::SlingshotState::UserPulling) return r;
+    // The first press of a level chooses the first target.
+    r.highlighted = Highlighted();
+    eng::Input::SetPointerPosition(ScreenOf(spec.pull));
+    for (int i = 0; i < std::max(1, spec.hold); ++i) Step();
+    if (eng::Object* b = world_->Resolve(ball_)) r.released = b->transform().position().xy();
+    eng::Input::SetPointerDown(false);
+    std::size_t hitsBefore = sling->CheckingAllCorrect.size();
+    std::vector<bool> before = Standing();
+    Step();
+    if (sling->slingshotState != game::SlingshotState::BirdFlying) return r;
+
+    long long released = frames_;
+    long long limit = std::llround(limitSeconds / kFrameTime);
+    bool over = false;
+    while (frames_ - released < limit) {
+        Step();
+        gm = game::GameManager::instance.get();
+        sling = gm ? gm->slingshot.get() : nullptr;
+        if (!gm || !sling) break;
+        if (sling->CheckingAllCorrect.size() > hitsBefore && stopAtContact) break;
+        // The play controller takes Playing in the frame after it is set; an
+        // out-of-field trigger sets it before the frame steps, so the
+        // slingshot being switched off tells the same.
+        if (gm->CurrentGameState == game::GameState::Playing || !sling->enabled()) {
+            over = true;
+            break;
+        }
+    }
+    r.flightSeconds = static_cast<double>(frames_ - released) * kFrameTime;
+    // The hit record says whether the highlighted pot was the one touched;
+    // any other pot touched starts its burst fade (a tween), or is gone.
+    std::size_t newHits = sling ? sling->CheckingAllCorrect.size() - hitsBefore : 0;
+    bool targetHit = false, wrong = gm && gm->WrongShoot;
+    for (std::size_t i = hitsBefore; sling && i < sling->CheckingAllCorrect.size(); ++i)
+        if (sling->CheckingAllCorrect[i] && r.highlighted >= 0) {
+            r.touched.push_back(r.highlighted);
+            targetHit |= r.highlighted == target;
+        }
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (!before[i] || static_cast<int>(i) == r.highlighted) continue;
+        eng::Object* o = world_->Resolve(potIds_[i]);
+        if (!o || eng::tweens::IsTweening(*o)) r.touched.push_back(static_cast<int>(i));
+    }
+    if (newHits == 0 && !over) {
+        r.kind = ThrowResult::Kind::Hang;
+        if (eng::Object* b = world_->Resolve(ball_)) r.restAt = b->transform().position().xy();
+        return r;
+    }
+    if (newHits == 1 && targetHit && !wrong)
+        r.kind = ThrowResult::Kind::Hit;
+    else if (newHits > 0)
+        r.kind = ThrowResult::Kind::Wrong;
+    else
+        r.kind = ThrowResult::Kind::Miss;
+    if (r.kind == ThrowResult::Kind::Hit && !stopAtContact && !over) {
+        r.kind = ThrowResult::Kind::Hang;  // hit, yet the flight never ended
+        if (eng::Object* b = world_->Resolve(ball_)) r.restAt = b->transform().position().xy();
+    }
+    return r;
+}
+
+Session::Next Session::AwaitNext(double limitSeconds) {
+    long long start = frames_;
+    long long limit = std::llround(limitSeconds / kFrameTime);
+    while (frames_ - start < limit) {
+        Step();
+        game::GameManager* gm = game::GameManager::instance.get();
+        if (!gm) return Next::Stuck;
+        if (gm->CurrentGameState == game::GameState::Won) return Next::Won;
+        if (gm->CurrentGameState == game::GameState::Lost) return Next::Lost;
+        if (Ready()) return Next::Ready;
+    }
+    return Next::Stuck;
+}
+
+}  // namespace verifier

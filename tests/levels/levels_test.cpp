@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,13 +34,17 @@ struct Solution {
 };
 
 std::vector<Solution> StoredSolutions() {
-    static const std::regex name(R"(level(\d+)_seed(\d+)\.txt)");
     std::vector<Solution> out;
     for (const auto& e : fs::directory_iterator(PLONK_TEST_DATA)) {
-        std::smatch m;
+        // level<N>_seed<S>.txt
         std::string file = e.path().filename().string();
-        if (!std::regex_match(file, m, name)) continue;
-        out.push_back({std::stoi(m[1]), std::stoull(m[2]), e.path()});
+        int level = 0;
+        unsigned long long seed = 0;
+        int used = 0;
+        if (std::sscanf(file.c_str(), "level%d_seed%llu.txt%n", &level, &seed, &used) != 2 ||
+            used != static_cast<int>(file.size()))
+            continue;
+        out.push_back({level, seed, e.path()});
     }
     std::sort(out.begin(), out.end(), [](const Solution& a, const Solution& b) {
         return std::tie(a.level, a.seed) < std::tie(b.level, b.seed);

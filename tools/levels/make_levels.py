@@ -94,7 +94,7 @@ LEVELS = {
         pot("PotFar", 8.4, -2.35),
         block("FarStep", "platform", 8.4, -2.95, 1.6, 0.4),
         block("Wall", "wall", 3.0, -1.75, 1.5, 4.5),
-        brick("Swing", 7.0, 1.6, left=False),
+        brick("Swing", 6.0, 1.4, left=False),
     ]),
     # The mix: a ring pot high in the middle, plain pots near and far.
     10: dict(balls=3, items=[

@@ -1,0 +1,686 @@
+// Level mode and its menus, played through whole headless runs of the
+// shipped game: a script presses, drags and clicks the way a player would,
+// and the dumps taken during and after the run show what the game did.
+//
+// A frame under the sanitizers is slow, so runs that several checks share
+// are made once per suite.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/runtime.h"
+#include "engine/core/log.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+const std::string kAssets = std::string(PLONK_SOURCE_DIR) + "/assets";
+
+// Player input on the level scene. The ball waits at (-6, -1.82); the band
+// centre is (-6, -1.784).
+constexpr std::string_view kBallArrives = "wait 0.6\n";
+// Bursts level 1's pot at (4, -3.55).
+constexpr std::string_view kThrowAtPot =
+    "wpress -6 -1.82\nframes 1\nwmove -6.5 -2.0\nframes 2\nwmove -6.927 -2.277\nframes 3\n"
+    "release\n";
+// Pulled to the right: the ball flies left into the out-of-field trigger.
+constexpr std::string_view kThrowLeft =
+    "wpress -6 -1.82\nframes 1\nwmove -4.8 -1.9\nframes 2\nrelease\n";
+// A full pull at 45 degrees: high over the pot, landing at about x = 14.
+constexpr std::string_view kThrowFar =
+    "wpress -6 -1.82\nframes 1\nwmove -6.85 -2.634\nframes 2\nrelease\n";
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// ---- reading dumps ----
+
+void Collect(const Json& objects, const std::string& prefix,
+             std::vector<std::pair<std::string, const Json*>>& out) {
+    for (const Json& o : objects) {
+        std::string path = prefix + o["name"].get<std::string>();
+        out.emplace_back(path, &o);
+        Collect(o["children"], path + "/", out);
+    }
+}
+
+std::vector<std::pair<std::string, const Json*>> AllObjects(const Json& dump) {
+    std::vector<std::pair<std::string, const Json*>> out;
+    Collect(dump["scene"]["objects"], "", out);
+    return out;
+}
+
+// The first object whose path from its root is `path` or ends with "/path".
+const Json* Obj(const Json& dump, std::string_view path) {
+    for (const auto& [p, o] : AllObjects(dump)) {
+        if (p == path) return o;
+        if (p.size() > path.size() && p.ends_with(path) && p[p.size() - path.size() - 1] == '/')
+            return o;
+    }
+    return nullptr;
+}
+
+const Json* Comp(const Json* obj, std::string_view type) {
+    if (!obj) return nullptr;
+    for (const Json& c : (*obj)["components"])
+        if (c["type"] == type) return &c;
+    return nullptr;
+}
+
+// The live component of a type: the first one in the dump.
+const Json& Component(const Json& dump, std::string_view type) {
+    static const Json kNone = Json::object();
+    for (const auto& [p, o] : AllObjects(dump))
+        if (const Json* c = Comp(o, type)) return *c;
+    ADD_FAILURE() << "no " << type << " in the dump at frame " << dump["frame"];
+    return kNone;
+}
+
+int CountWith(const Json& dump, std::string_view type) {
+    int n = 0;
+    for (const auto& [p, o] : AllObjects(dump))
+        if (Comp(o, type)) ++n;
+    return n;
+}
+
+bool Active(const Json* obj) {
+    return obj && (*obj)["activeInHierarchy"].get<bool>();
+}
+
+std::vector<const Json*> Cues(const Json& dump, std::string_view clip) {
+    std::vector<const Json*> out;
+    for (const Json& c : dump["cues"])
+        if (c["clip"] == clip) out.push_back(&c);
+    return out;
+}
+
+bool Logged(const Json& dump, std::string_view text) {
+    for (const Json& line : dump["log"])
+        if (line.get<std::string>().find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::vector<std::string> Stack(const Json& dump) {
+    return dump["panelStack"].get<std::vector<std::string>>();
+}
+
+float X(const Json* obj) {
+    return obj ? (*obj)["position"][0].get<float>() : NAN;
+}
+
+// ---- running the game ----
+
+// One headless run of the game in its own data folder. In the script,
+// "dump @name" writes a dump that Dump("name") reads afterwards; the dump at
+// exit is Dump("end").
+class GameRun {
+  public:
+    std::string assets = kAssets;
+    std::string scene = "1";
+    std::optional<std::uint64_t> seed;
+
+    fs::path data() const { return dir_.path() / "data"; }
+    fs::path progressFile() const { return data() / "LevelProgress.xml"; }
+
+    int Play(std::string script) {
+        fs::create_directories(data());
+        for (std::size_t at; (at = script.find("@")) != std::string::npos;) {
+            std::size_t end = script.find_first_of(" \n", at);
+            std::string name = script.substr(at + 1, end - at - 1);
+            script.replace(at, end - at, (dir_.path() / (name + ".json")).string());
+        }
+        std::ofstream(dir_.path() / "script.txt") << script;
+        app::Options o;
+        o.headless = true;
+        o.dataDir = data().string();
+        o.scene = scene;
+        o.seed = seed;
+        o.script = (dir_.path() / "script.txt").string();
+        o.dump = (dir_.path() / "end.json").string();
+        app::RunEnvironment env;
+        env.assetDir = assets;
+        env.err = &err_;
+        eng::Log::SetEcho(false);
+        int status = app::Run(o, env);
+        eng::Log::SetEcho(true);
+        return status;
+    }
+    std::string errors() const { return err_.str(); }
+
+    const Json& Dump(const std::string& name) {
+        auto& slot = dumps_[name];
+        if (slot.is_null()) {
+            fs::path p = dir_.path() / (name + ".json");
+            EXPECT_TRUE(fs::exists(p)) << "no dump " << name;
+            slot = fs::exists(p) ? Json::parse(ReadAll(p)) : Json::object();
+        }
+        return slot;
+    }
+
+  private:
+    TempFolder dir_;
+    std::ostringstream err_;
+    std::map<std::string, Json> dumps_;
+};
+
+// ============================================================================
+// A one-pot level won with the first of three balls.
+// ============================================================================
+
+class FirstBallWin : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        run_ = std::make_unique<GameRun>();
+        std::string s = std::string(kBallArrives) + std::string(kThrowAtPot);
+        // The pop-up opens about 2 s in; dumps bracket the stars' moves.
+        s += "wait 2.2\n";
+        for (int i = 0; i < 9; ++i) s += "frames 9\ndump @stars" + std::to_string(i) + "\n";
+        s += "wait 0.5\ndump @settled\nback\nframes 1\n";
+        status_ = run_->Play(s);
+    }
+    static void TearDownTestSuite() { run_.reset(); }
+    void SetUp() override { ASSERT_EQ(status_, app::kExitOk) << run_->errors(); }
+
+    static const Json& Dump(const std::string& name) { return run_->Dump(name); }
+    static inline std::unique_ptr<GameRun> run_;
+    static inline int status_ = -1;
+};
+
+TEST_F(FirstBallWin, RecordsThreeStarsAndAdvancesTheCampaign) {
+    const Json& end = Dump("end");
+    EXPECT_EQ(Component(end, "GameManager")["CurrentGameState"], "Won");
+    EXPECT_EQ(end["prefs"]["CurrentLevel"], 2);
+    EXPECT_EQ(Component(end, "StackManager")["LevelIndex"], 2);
+    EXPECT_EQ(Cues(end, "success").size(), 1u);
+    std::string xml = ReadAll(run_->progressFile());
+    EXPECT_NE(xml.find("<Level-1>3</Level-1>"), std::string::npos) << xml;
+    // Started straight into the level, no stake was taken: nothing is paid.
+    EXPECT_EQ(end["prefs"]["Vombleton"], 300);
+}
+
+TEST_F(FirstBallWin, StarsFlyInAtOneSecondIntervalsOfThreeTenthsThenTheButtonsShow) {
+    const Json& end = Dump("end");
+    std::vector<const Json*> pop = Cues(end, "pop");
+    std::vector<const Json*> stars = Cues(end, "star");
+    ASSERT_EQ(pop.size(), 1u);
+    ASSERT_EQ(stars.size(), 3u);
+    int opened = (*pop[0])["frame"];
+    int c[3] = {(*stars[0])["frame"], (*stars[1])["frame"], (*stars[2])["frame"]};
+    // 1 s after the pop-up starts (its first frame may be the one after it is made).
+    EXPECT_GE(c[0] - opened, 60);
+    EXPECT_LE(c[0] - opened, 61);
+    EXPECT_EQ(c[1] - c[0], 18) << "0.3 s between stars";
+    EXPECT_EQ(c[2] - c[1], 18);
+
+    const std::string stars_at = "WinOrLosePopup/Content/Stars/";
+    int checked_start = 0, checked_slot = 0;
+    for (int d = 0; d <= 9; ++d) {
+        const Json& dump = Dump(d < 9 ? "stars" + std::to_string(d) : "settled");
+        int frame = dump["frame"];
+        if (!Obj(dump, "WinOrLosePopup")) continue;
+        for (int i = 0; i < 3; ++i) {
+            std::string n = std::to_string(i + 1);
+            const Json* star = Obj(dump, stars_at + "ActualStar" + n);
+            const Json* slot = Obj(dump, stars_at + "Star" + n);
+            ASSERT_TRUE(star && slot) << "frame " << frame;
+            if (frame <= c[i]) {
+                EXPECT_EQ((*star)["anchoredPosition"][1], 760)
+                    << "star " << n << " frame " << frame;
+                ++checked_start;
+            } else if (frame >= c[i] + 19) {
+                EXPECT_EQ((*star)["anchoredPosition"], (*slot)["anchoredPosition"])
+                    << "star " << n << " frame " << frame;
+                ++checked_slot;
+            }
+        }
+        bool shown = frame > c[2];
+        EXPECT_EQ(Active(Obj(dump, "WinOrLosePopup/Content/Image/Home")), shown) << frame;
+        EXPECT_EQ(Active(Obj(dump, "WinOrLosePopup/Content/Image/Next")), shown) << frame;
+    }
+    EXPECT_GT(checked_start, 2) << "the dumps must see stars before they fly";
+    EXPECT_GT(checked_slot, 2) << "the dumps must see stars in their slots";
+}
+
+TEST_F(FirstBallWin, BackKeyOverTheWinPopupOnlyClicks) {
+    const Json& before = Dump("settled");
+    const Json& after = Dump("end");
+    EXPECT_EQ(Stack(before), std::vector<std::string>{"WinOrLosePopup"});
+    EXPECT_EQ(Cues(after, "click").size(), Cues(before, "click").size() + 1);
+    EXPECT_EQ(Stack(after), std::vector<std::string>{"WinOrLosePopup"});
+    EXPECT_TRUE(Active(Obj(after, "Canvas/HUD/WinOrLosePopup")));
+    EXPECT_EQ(Obj(after, "Confirmation"), nullptr);
+}
+
+// ============================================================================
+// Losing.
+// ============================================================================
+
+// Two pots: level 1's and one far up to the right. With seed 3 the first
+// press highlights the far one, so the throw at level 1's pot is a wrong hit.
+TEST(WrongPot, LosesWhenTheCameraIsBackWithoutTheResultLabel) {
+    TempFolder assets;
+    fs::copy(kAssets, assets.path(), fs::copy_options::recursive);
+    fs::copy_file(std::string(PLONK_TEST_DATA) + "/TwoPots.json",
+                  assets.path() / "templates/Levels/Level1.json",
+                  fs::copy_options::overwrite_existing);
+    GameRun run;
+    run.assets = assets.path().string();
+    run.seed = 3;
+    std::string s =
+        std::string(kBallArrives) + "wpress -6 -1.82\nframes 1\ndump @pressed\nrelease\nframes 1\n";
+    s += std::string(kThrowAtPot) + "wait 1.7\ndump @burst\nwait 1\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+
+    const Json& pressed = run.Dump("pressed");
+    const Json* far = Obj(pressed, "PigPanel/FarPot");
+    ASSERT_EQ((*Comp(far, "Image"))["sprite"], "pot_highlight") << "seed 3 highlights the far pot";
+    ASSERT_EQ((*Comp(Obj(pressed, "PigPanel/Pot"), "Image"))["sprite"], "pot");
+
+    // The pot has burst; the camera is still on its way back.
+    const Json& burst = run.Dump("burst");
+    ASSERT_EQ(Obj(burst, "PigPanel/Pot"), nullptr) << "the throw must have burst the near pot";
+    ASSERT_GT((*Obj(burst, "Main Camera"))["position"][0].get<float>(), 0.f);
+    EXPECT_EQ(Component(burst, "GameManager")["WrongShoot"], true);
+    EXPECT_EQ(Component(burst, "SlingShot")["CheckingAllCorrect"], Json::array({false}));
+    EXPECT_EQ(Obj(burst, "WinOrLosePopup"), nullptr)
+        << "nothing is decided before the camera is back";
+
+    const Json& end = run.Dump("end");
+    const Json& gm = Component(end, "GameManager");
+    EXPECT_EQ(gm["CurrentGameState"], "Lost");
+    EXPECT_EQ(gm["WrongShoot"], false);
+    EXPECT_EQ(gm["currentBirdIndex"], 0) << "two balls were left";
+    EXPECT_EQ(Stack(end), std::vector<std::string>{"WinOrLosePopup"});
+    EXPECT_TRUE(Active(Obj(end, "WinOrLosePopup/Content/Image/Replay")));
+    EXPECT_FALSE(Active(Obj(end, "WinOrLosePopup/Content/Image/Continue")));
+    EXPECT_FALSE(Active(Obj(end, "Canvas/HUD/Result"))) << "a wrong hit does not show the result";
+    EXPECT_NE(Obj(end, "PigPanel/FarPot"), nullptr);
+    EXPECT_EQ(Cues(end, "fail").size(), 1u);
+    EXPECT_FALSE(fs::exists(run.progressFile()));
+}
+
+// Three misses on level 1: two quick ones to the left, the last one high and
+// far to the right, past the camera's reach.
+class ThreeMisses : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        run_ = std::make_unique<GameRun>();
+        std::string s = std::string(kBallArrives) + std::string(kThrowLeft) + "wait 0.5\n";
+        s += std::string(kBallArrives) + std::string(kThrowLeft) + "wait 0.5\n";
+        s += std::string(kBallArrives) + std::string(kThrowFar);
+        for (int i = 0; i < kFlightDumps; ++i)
+            s += "frames 1\ndump @flight" + std::to_string(i) + "\n";
+        s += "wait 1.5\n";
+        status_ = run_->Play(s);
+    }
+    static void TearDownTestSuite() { run_.reset(); }
+    void SetUp() override { ASSERT_EQ(status_, app::kExitOk) << run_->errors(); }
+    static constexpr int kFlightDumps = 100;
+    static inline std::unique_ptr<GameRun> run_;
+    static inline int status_ = -1;
+};
+
+TEST_F(ThreeMisses, LastBallMissedLosesAndShowsTheResult) {
+    const Json& end = run_->Dump("end");
+    const Json& gm = Component(end, "GameManager");
+    EXPECT_EQ(Cues(end, "whoosh").size(), 3u) << "three throws";
+    EXPECT_EQ(gm["CurrentGameState"], "Lost");
+    EXPECT_EQ(gm["currentBirdIndex"], 2);
+    EXPECT_EQ(Stack(end), std::vector<std::string>{"WinOrLosePopup"});
+    EXPECT_TRUE(Active(Obj(end, "Canvas/HUD/Result")));
+    EXPECT_TRUE(Active(Obj(end, "WinOrLosePopup/Content/Image/Home")));
+    EXPECT_EQ(Cues(end, "fail").size(), 1u);
+    EXPECT_EQ(Cues(end, "success").size(), 0u);
+    EXPECT_NE(Obj(end, "PigPanel/Pot"), nullptr);
+    EXPECT_EQ(end["prefs"]["CurrentLevel"], 1);
+    EXPECT_FALSE(fs::exists(run_->progressFile()));
+}
+
+TEST_F(ThreeMisses, CameraFollowsTheBallWithinZeroToThirteen) {
+    bool below = false, inside = false, above = false;
+    for (int i = 0; i < kFlightDumps; ++i) {
+        const Json& d = run_->Dump("flight" + std::to_string(i));
+        const Json* ball = Obj(d, "BirdPanel/redBird2");
+        const Json* cam = Obj(d, "Main Camera");
+        ASSERT_NE(cam, nullptr);
+        if (!ball || !Component(d, "CameraFollow")["IsFollowing"].get<bool>()) continue;
+        float bx = X(ball);
+        EXPECT_FLOAT_EQ(X(cam), std::clamp(bx, 0.f, 13.f)) << "ball at x " << bx;
+        EXPECT_EQ((*cam)["position"][1], 0) << "height is kept";
+        EXPECT_EQ((*cam)["position"][2], -10) << "depth is kept";
+        below |= bx < 0;
+        inside |= bx > 0.5f && bx < 12.5f;
+        above |= bx > 13;
+    }
+    EXPECT_TRUE(below && inside && above) << "the flight must cross all three ranges";
+}
+
+// ============================================================================
+// The slingshot's release rules.
+// ============================================================================
+
+class SlingshotRelease : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        run_ = std::make_unique<GameRun>();
+        std::string s(kBallArrives);
+        // Exactly 1.0 below the band centre.
+        s += "wpress -6 -1.82\nframes 1\nwmove -6 -2.784\nframes 2\nrelease\nframes 1\n"
+             "dump @released\nframes 6\ndump @back\n";
+        // Three units below the centre.
+        s += "wpress -6 -1.82\nframes 1\nwmove -6 -4.784\nframes 2\ndump @full\nrelease\n"
+             "frames 1\n";
+        status_ = run_->Play(s);
+    }
+    static void TearDownTestSuite() { run_.reset(); }
+    void SetUp() override { ASSERT_EQ(status_, app::kExitOk) << run_->errors(); }
+    static inline std::unique_ptr<GameRun> run_;
+    static inline int status_ = -1;
+};
+
+TEST_F(SlingshotRelease, AtExactlyOneFromTheCentreTheBallSlidesBack) {
+    const Json& released = run_->Dump("released");
+    EXPECT_EQ(Component(released, "SlingShot")["slingshotState"], "UserPulling");
+    const Json* ball = Obj(released, "BirdPanel/redBird0");
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ((*Comp(ball, "Rigidbody2D"))["isKinematic"], true);
+    EXPECT_GT((*ball)["position"][1].get<float>(), -2.784f) << "it is on its way back";
+
+    // Back at the wait point and idle after d / 10 = 0.1 s.
+    const Json& back = run_->Dump("back");
+    EXPECT_EQ(Component(back, "SlingShot")["slingshotState"], "Idle");
+    const Json* rested = Obj(back, "BirdPanel/redBird0");
+    EXPECT_NEAR((*rested)["position"][0].get<float>(), -6, 1e-4);
+    EXPECT_NEAR((*rested)["position"][1].get<float>(), -1.82, 1e-4);
+    EXPECT_TRUE(Cues(back, "whoosh").empty()) << "no throw";
+}
+
+TEST_F(SlingshotRelease, PullFarBelowStopsAtTheReachAndLaunchesAtFullSpeed) {
+    const Json* held = Obj(run_->Dump("full"), "BirdPanel/redBird0");
+    ASSERT_NE(held, nullptr);
+    EXPECT_NEAR((*held)["position"][0].get<float>(), -6, 1e-4);
+    EXPECT_NEAR((*held)["position"][1].get<float>(), -1.784 - 1.2, 1e-4);
+
+    const Json& end = run_->Dump("end");
+    EXPECT_EQ(Component(end, "SlingShot")["slingshotState"], "BirdFlying");
+    const Json* rb = Comp(Obj(end, "BirdPanel/redBird0"), "Rigidbody2D");
+    ASSERT_NE(rb, nullptr);
+    EXPECT_EQ((*rb)["isKinematic"], false);
+    EXPECT_NEAR((*rb)["velocity"][0].get<float>(), 0, 1e-3);
+    EXPECT_NEAR((*rb)["velocity"][1].get<float>(), 20.16, 1e-3) << "14 x 1.2 x 1.2, straight up";
+    EXPECT_EQ(Cues(end, "whoosh").size(), 1u);
+}
+
+// ============================================================================
+// The entry-fee screen, opened from the main menu's play button.
+// ============================================================================
+
+struct StakeCase {
+    std::string name;
+    int coins;
+    int nexts;  // presses of the higher-stake button
+    std::string prefs;
+    std::string panel;  // the pop-up on top afterwards; empty: the level started
+    int coinsAfter;
+};
+
+void PrintTo(const StakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Stake : public testing::TestWithParam<StakeCase> {};
+
+TEST_P(Stake, PlayTakesTheStakeOnlyWhenItCanStart) {
+    const StakeCase& c = GetParam();
+    GameRun run;
+    run.scene = "0";
+    std::string s = "pref Vombleton " + std::to_string(c.coins) + "\n" + c.prefs +
+                    "frames 1\nclick PlayButton\nframes 1\n";
+    for (int i = 0; i < c.nexts; ++i) s += "click StartScreen/Content/Stake/Next\n";
+    s += "click StartScreen/Content/Play\nframes 2\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    const Json& end = run.Dump("end");
+    EXPECT_EQ(end["prefs"]["Vombleton"], c.coinsAfter);
+    if (c.panel.empty()) {
+        EXPECT_EQ(end["scene"]["index"], 1);
+        EXPECT_EQ(end["prefs"]["Level"], "1");
+        EXPECT_TRUE(Stack(end).empty());
+    } else {
+        EXPECT_EQ(end["scene"]["index"], 0);
+        ASSERT_FALSE(Stack(end).empty());
+        EXPECT_EQ(Stack(end).back(), c.panel);
+        EXPECT_TRUE(Active(Obj(end, c.panel)));
+        EXPECT_FALSE(end["prefs"].contains("Level"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Stake,
+    testing::Values(
+        StakeCase{"exactly_enough", 500, 2, "", "", 0},
+        StakeCase{"one_coin_short", 499, 2, "", "Insufficient", 499},
+        StakeCase{"campaign_finished", 1000, 0, "pref CurrentLevel 81\n", "ComingSoonObject", 1000},
+        StakeCase{"short_and_finished", 10, 0, "pref CurrentLevel 81\n", "Insufficient", 10}),
+    [](const testing::TestParamInfo<StakeCase>& p) { return p.param.name; });
+
+TEST(StakeFlow, StakeOfOneHundredWonWithTheFirstBallPaysTwoHundred) {
+    GameRun run;
+    run.scene = "0";
+    std::string s =
+        "pref Vombleton 300\nframes 1\nclick PlayButton\nframes 1\n"
+        "click StartScreen/Content/Stake/Next\n"
+        "expect text StartScreen/Content/Stake/BetAmount == \"100\"\n"
+        "click StartScreen/Content/Play\nframes 1\n"
+        "expect pref Vombleton == 200\n";
+    s += std::string(kBallArrives) + std::string(kThrowAtPot) + "wait 2.2\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    const Json& end = run.Dump("end");
+    EXPECT_EQ(Component(end, "GameManager")["CurrentGameState"], "Won");
+    EXPECT_EQ(end["prefs"]["Vombleton"], 400);
+    EXPECT_EQ((*Comp(Obj(end, "ScoreManager(Clone)"), "ScoreManager"))["score"], 400);
+}
+
+// ============================================================================
+// The back key in the level scene.
+// ============================================================================
+
+TEST(LevelBackKey, ClosesSettingsAtOnceThenAsksAndNoResumes) {
+    GameRun run;
+    std::string s = std::string(kBallArrives) +
+                    "call GameManager.CreateSettingPanel\nframes 2\ndump @open\n"
+                    "back\nframes 1\ndump @closed\n"
+                    "back\nframes 1\ndump @asked\n"
+                    "click Confirmation/Content/Image/No\nframes 1\ndump @resumed\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+
+    const Json& open = run.Dump("open");
+    EXPECT_EQ(Stack(open), std::vector<std::string>{"SettingPanel"});
+    ASSERT_TRUE(Active(Obj(open, "Canvas/HUD/SettingPanel")));
+
+    const Json& closed = run.Dump("closed");
+    EXPECT_EQ(Obj(closed, "SettingPanel"), nullptr) << "destroyed in the frame of the press";
+    EXPECT_TRUE(Stack(closed).empty());
+    EXPECT_EQ(Obj(closed, "Confirmation"), nullptr);
+
+    const Json& asked = run.Dump("asked");
+    EXPECT_TRUE(Active(Obj(asked, "Confirmation")));
+    EXPECT_EQ(Component(asked, "SlingShot")["enabled"], false);
+    EXPECT_TRUE(Stack(asked).empty()) << "the confirmation is not on the stack";
+
+    const Json& resumed = run.Dump("resumed");
+    EXPECT_EQ(Obj(resumed, "Confirmation"), nullptr);
+    EXPECT_EQ(Component(resumed, "SlingShot")["enabled"], true);
+    EXPECT_TRUE(Logged(resumed, "NO"));
+    EXPECT_EQ(resumed["scene"]["index"], 1);
+}
+
+TEST(LevelBackKey, QuitYesGoesToTheMenuWithAnEmptyStack) {
+    GameRun run;
+    // The settings panel stays on the stack while the question is asked.
+    std::string s = std::string(kBallArrives) +
+                    "call GameManager.CreateSettingPanel\nframes 1\n"
+                    "call BackBtnController.ConfirmationPopUp\nframes 1\ndump @asked\n"
+                    "click Confirmation/Content/Image/Yes\nframes 2\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    ASSERT_EQ(Stack(run.Dump("asked")), std::vector<std::string>{"SettingPanel"});
+    const Json& end = run.Dump("end");
+    EXPECT_EQ(end["scene"]["index"], 0);
+    EXPECT_TRUE(Stack(end).empty());
+    EXPECT_EQ(Component(end, "StackManager")["LocalLevel"], false);
+    EXPECT_EQ(Obj(end, "Confirmation"), nullptr);
+    EXPECT_EQ(CountWith(end, "StackManager"), 1) << "no second manager in the menu";
+    EXPECT_EQ(CountWith(end, "SoundManager"), 1);
+}
+
+// ============================================================================
+// The settings switches, in the main menu.
+// ============================================================================
+
+const char* const kSoundButton = "SettingPanel/Content/Buttons/soundButton";
+const char* const kMusicButton = "SettingPanel/Content/Buttons/musicButton";
+
+std::string Sprite(const Json& dump, const char* path) {
+    const Json* image = Comp(Obj(dump, path), "Image");
+    return image ? (*image)["sprite"].get<std::string>() : "(no image)";
+}
+
+float EffectsVolume(const Json& dump) {
+    const Json* src = Comp(Obj(dump, "SoundManager(Clone)"), "AudioSource");
+    return src ? (*src)["volume"].get<float>() : NAN;
+}
+
+TEST(SettingsSwitches, FreshInstallShowsOnAndStoresOne) {
+    GameRun run;
+    run.scene = "0";
+    ASSERT_EQ(run.Play("frames 1\nclick Menu/SettingsButton\nframes 2\n"), app::kExitOk)
+        << run.errors();
+    const Json& end = run.Dump("end");
+    EXPECT_EQ(Sprite(end, kSoundButton), "btn_sound_on");
+    EXPECT_EQ(Sprite(end, kMusicButton), "btn_music_on");
+    EXPECT_EQ(end["prefs"]["Sound"], 1);
+    EXPECT_EQ(end["prefs"]["Music"], 1);
+    EXPECT_EQ(EffectsVolume(end), 1.0f);
+}
+
+TEST(SettingsSwitches, SoundOffStoresZeroAndSilencesTheNextCue) {
+    GameRun run;
+    run.scene = "0";
+    std::string s =
+        "frames 1\nclick Menu/SettingsButton\nframes 40\ndump @open\n"
+        "click " +
+        std::string(kSoundButton) +
+        "\nframes 1\ndump @off\n"
+        "click SettingPanel/Content/CloseBtn\nframes 1\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    const Json& off = run.Dump("off");
+    EXPECT_EQ(off["prefs"]["Sound"], 0);
+    EXPECT_EQ(Sprite(off, kSoundButton), "btn_sound_off");
+    std::vector<const Json*> clicks = Cues(run.Dump("end"), "click");
+    ASSERT_EQ(clicks.size(), Cues(off, "click").size() + 1) << "the close button clicks";
+    EXPECT_EQ((*clicks.back())["volume"], 0.0) << "the cue after the switch is silent";
+    EXPECT_EQ((*Cues(off, "click").back())["volume"], 1.0) << "the switch's own click is heard";
+}
+
+TEST(SettingsSwitches, StoredFiveCountsAsOffAndTheSwitchStoresOne) {
+    GameRun run;
+    run.scene = "0";
+    std::string s =
+        "pref Sound 5\nframes 1\nclick Menu/SettingsButton\nframes 40\ndump @open\n"
+        "click " +
+        std::string(kSoundButton) + "\nframes 1\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    const Json& open = run.Dump("open");
+    EXPECT_EQ(Sprite(open, kSoundButton), "btn_sound_off");
+    EXPECT_EQ(open["prefs"]["Sound"], 5) << "applying the switch does not rewrite an off value";
+    EXPECT_EQ(EffectsVolume(open), 0.0f);
+    const Json& end = run.Dump("end");
+    EXPECT_EQ(end["prefs"]["Sound"], 1);
+    EXPECT_EQ(Sprite(end, kSoundButton), "btn_sound_on");
+    EXPECT_EQ(EffectsVolume(end), 1.0f);
+}
+
+// ============================================================================
+// Start-up straight into the level scene.
+// ============================================================================
+
+struct StartCase {
+    std::string name;
+    std::string prefs;
+    int coins;
+    int best;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Bootstrap : public testing::TestWithParam<StartCase> {};
+
+TEST_P(Bootstrap, MakesEachManagerOnceAndKeepsStoredCoins) {
+    const StartCase& c = GetParam();
+    GameRun run;
+    ASSERT_EQ(run.Play(c.prefs + "frames 2\n"), app::kExitOk) << run.errors();
+    const Json& end = run.Dump("end");
+    for (const char* type : {"StackManager", "SoundManager", "ScoreManager", "LevelProgress"})
+        EXPECT_EQ(CountWith(end, type), 1) << type;
+    EXPECT_EQ(end["prefs"]["Vombleton"], c.coins);
+    EXPECT_EQ(end["prefs"]["HighScore"], c.best);
+    EXPECT_EQ((*Comp(Obj(end, "ScoreManager(Clone)"), "ScoreManager"))["score"], c.coins);
+    EXPECT_EQ(end["prefs"]["CurrentLevel"], 1) << "no campaign level stored yet: 1";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, Bootstrap,
+    testing::Values(StartCase{"first_run", "", 300, 0},
+                    StartCase{"stored_zero_kept", "pref Vombleton 0\npref HighScore 0\n", 0, 0},
+                    StartCase{"stored_negative_kept", "pref Vombleton -20\npref HighScore 7\n", -20,
+                              7}),
+    [](const testing::TestParamInfo<StartCase>& p) { return p.param.name; });
+
+// ============================================================================
+// A progress file that cannot be read, on a real win.
+// ============================================================================
+
+TEST(ProgressOnWin, UnreadableFileIsKeptAsideAndTheWinStillShown) {
+    GameRun run;
+    fs::create_directories(run.data());
+    const std::string garbage = "<Data><Level-1>2</Le";
+    std::ofstream(run.progressFile()) << garbage;
+    std::string s = std::string(kBallArrives) + std::string(kThrowAtPot) + "wait 2.2\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+
+    const Json& end = run.Dump("end");
+    EXPECT_EQ(Stack(end), std::vector<std::string>{"WinOrLosePopup"});
+    EXPECT_TRUE(Active(Obj(end, "Canvas/HUD/WinOrLosePopup")));
+    std::string xml = ReadAll(run.progressFile());
+    EXPECT_NE(xml.find("<Level-1>3</Level-1>"), std::string::npos) << xml;
+    int kept = 0;
+    for (const auto& e : fs::directory_iterator(run.data())) {
+        std::string name = e.path().filename().string();
+        if (name == "LevelProgress.xml" || name.starts_with("prefs")) continue;
+        EXPECT_EQ(ReadAll(e.path()), garbage) << name;
+        EXPECT_TRUE(Logged(end, name)) << "the new name is logged: " << name;
+        ++kept;
+    }
+    EXPECT_EQ(kept, 1);
+}
+
+}  // namespace

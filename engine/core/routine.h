@@ -13,7 +13,9 @@
 // routine phase (Wait, NextFrame) or at the end of the frame (EndOfFrame).
 // A wait started in frame F resumes no earlier than frame F + 1; Wait(0)
 // resumes in frame F + 1. Capture by value: a routine outlives the call
-// that started it.
+// that started it. Reach thread_local state (the class-wide instance slots)
+// through an ordinary function, not in the routine's own body: GCC 12 can
+// lose a thread_local's address across a suspension.
 #pragma once
 
 #include <coroutine>

@@ -44,7 +44,10 @@ eng::Routine Pig::SetParticle() {
     }
     TweenImageColor(gameObject(), {0, 0, 0, 0}, 0.5);
     co_await eng::Wait(0.8);
+    FinishBurst();
+}
 
+void Pig::FinishBurst() {
     Object& self = gameObject();
     Handle<Object> me(&self);
     eng::Destroy(&self);  // the particles go with it

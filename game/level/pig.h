@@ -30,6 +30,7 @@ class Pig : public eng::Component {
 
   private:
     eng::Routine SetParticle();
+    void FinishBurst();
     bool bursting_ = false;
 };
 

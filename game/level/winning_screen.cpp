@@ -42,6 +42,10 @@ eng::Routine WinningScreen::ShowStarAnimation(int Count) {
             Fly(3);
         }
     }
+    ShowButtons();
+}
+
+void WinningScreen::ShowButtons() {
     if (Object* home = Home.get()) home->SetActive(true);
     StackManager* stack = StackManager::Instance.get();
     if (!(stack && stack->LocalLevel))

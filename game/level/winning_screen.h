@@ -26,6 +26,7 @@ class WinningScreen : public eng::Component {
     eng::Routine ShowStarAnimation(int Count);
     eng::Routine ShowParticle(eng::Handle<eng::Object> Parent);
     void Fly(int i);
+    void ShowButtons();
 };
 
 }  // namespace game

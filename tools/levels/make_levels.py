@@ -106,6 +106,22 @@ LEVELS = {
 }
 
 
+def _more_levels():
+    """Levels described in sibling modules levels_*.py, each with its own LEVELS."""
+    import glob
+    import importlib
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    for path in sorted(glob.glob(os.path.join(here, "levels_*.py"))):
+        module = importlib.import_module(os.path.splitext(os.path.basename(path))[0])
+        for n, spec in module.LEVELS.items():
+            assert n not in LEVELS, "level %d is described twice" % n
+            LEVELS[n] = spec
+
+
+_more_levels()
+
+
 def pot_json(p):
     return {
         "name": p["name"],
@@ -170,7 +186,10 @@ def main():
         for n, spec in sorted(LEVELS.items()):
             print(n, spec["balls"], [(i["name"], i["x"], i["y"]) for i in spec["items"]])
         return
+    only = {int(a) for a in sys.argv[1:] if a.isdigit()}
     for n, spec in sorted(LEVELS.items()):
+        if only and n not in only:
+            continue
         if spec.get("hand_made"):
             continue
         path = os.path.join(OUT, "Level%d.json" % n)

@@ -210,6 +210,7 @@ TEST_F(FirstBallWin, RecordsThreeStarsAndAdvancesTheCampaign) {
     EXPECT_EQ(end["prefs"]["CurrentLevel"], 2);
     EXPECT_EQ(Component(end, "StackManager")["LevelIndex"], 2);
     EXPECT_EQ(Cues(end, "success").size(), 1u);
+    EXPECT_TRUE(Active(Obj(end, "Canvas/HUD/Result")));
     std::string xml = ReadAll(run_->progressFile());
     EXPECT_NE(xml.find("<Level-1>3</Level-1>"), std::string::npos) << xml;
 }
@@ -534,6 +535,7 @@ TEST(LevelBackKey, ClosesSettingsAtOnceThenAsksAndNoResumes) {
                     "call GameManager.CreateSettingPanel\nframes 2\ndump @open\n"
                     "back\nframes 1\ndump @closed\n"
                     "back\nframes 1\ndump @asked\n"
+                    "back\nframes 1\ndump @askedAgain\n"
                     "click Confirmation/Content/Image/No\nframes 1\ndump @resumed\n";
     ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
 
@@ -550,6 +552,13 @@ TEST(LevelBackKey, ClosesSettingsAtOnceThenAsksAndNoResumes) {
     EXPECT_TRUE(Active(Obj(asked, "Confirmation")));
     EXPECT_EQ(Component(asked, "SlingShot")["enabled"], false);
     EXPECT_TRUE(Stack(asked).empty()) << "the confirmation is not on the stack";
+
+    // Asked again while the question is open: one click, still one panel.
+    const Json& again = run.Dump("askedAgain");
+    EXPECT_EQ(Cues(again, "click").size(), Cues(asked, "click").size() + 1);
+    int panels = 0;
+    for (const auto& [path, o] : AllObjects(again)) panels += path.ends_with("/Confirmation");
+    EXPECT_EQ(panels, 1);
 
     const Json& resumed = run.Dump("resumed");
     EXPECT_EQ(Obj(resumed, "Confirmation"), nullptr);

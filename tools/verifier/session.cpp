@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -42,7 +43,6 @@ namespace fs = std::filesystem;
 
 std::atomic<unsigned long long> g_frames{0};
 constexpr int kLevelScene = 1;
-constexpr const char* kSwapFolder = "VerifierLayouts";
 
 // The shipped assets as the verifier found them (before any thread changed
 // its root).
@@ -60,36 +60,59 @@ fs::path ProcessTemp() {
     return dir;
 }
 
-// An asset root that links every shipped asset and adds the swapped-in
-// layouts under templates/VerifierLayouts/. Made once per process; layouts
-// are copied in as they are first asked for.
+// Makes `to` a link to `from` (or, with copy, a copy of it) in one rename,
+// so that another thread reading `to` sees the old or the new file whole.
+void Place(const fs::path& from, const fs::path& to, bool copy) {
+    std::error_code ec;
+    fs::path tmp = to;
+    tmp += ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    fs::remove(tmp, ec);
+    if (copy)
+        fs::copy_file(from, tmp, ec);
+    else if (fs::is_directory(from))
+        fs::create_directory_symlink(from, tmp, ec);
+    else
+        fs::create_symlink(from, tmp, ec);
+    fs::rename(tmp, to, ec);
+}
+
+// An asset root that links every shipped asset, with templates/Levels/ a
+// folder of its own in which the swapped-in layouts replace the shipped
+// ones. Shared by the process; brought up to date by every caller.
 fs::path OverlayRoot(const std::vector<LevelSource>& sources) {
     static std::mutex m;
     std::lock_guard lock(m);
     fs::path root = ProcessTemp() / "assets";
+    const fs::path shipped = ShippedRoot();
     std::error_code ec;
-    if (!fs::exists(root / "templates", ec)) {
-        fs::create_directories(root / "templates" / kSwapFolder);
-        for (const auto& e : fs::directory_iterator(ShippedRoot(), ec)) {
-            if (e.path().filename() == "templates") continue;
-            fs::create_directory_symlink(e.path(), root / e.path().filename(), ec);
-            if (ec) fs::create_symlink(e.path(), root / e.path().filename(), ec);
-        }
-        for (const auto& e : fs::directory_iterator(ShippedRoot() / "templates", ec)) {
-            fs::path to = root / "templates" / e.path().filename();
-            if (e.is_directory())
-                fs::create_directory_symlink(e.path(), to, ec);
-            else
-                fs::create_symlink(e.path(), to, ec);
-        }
-    }
+    fs::create_directories(root / "templates" / "Levels", ec);
+    for (const auto& e : fs::directory_iterator(shipped, ec))
+        if (e.path().filename() != "templates" && !fs::exists(root / e.path().filename()))
+            Place(e.path(), root / e.path().filename(), false);
+    for (const auto& e : fs::directory_iterator(shipped / "templates", ec))
+        if (e.path().filename() != "Levels" &&
+            !fs::exists(root / "templates" / e.path().filename()))
+            Place(e.path(), root / "templates" / e.path().filename(), false);
+    std::set<std::string> swapped;
     for (const auto& s : sources) {
         if (s.layoutFile.empty()) continue;
-        fs::path to = root / "templates" / (LayoutTemplatePath(s) + ".json");
-        if (!fs::exists(to, ec)) fs::copy_file(s.layoutFile, to, ec);
+        std::string name = "Level" + std::to_string(s.level) + ".json";
+        swapped.insert(name);
+        Place(fs::absolute(s.layoutFile), root / "templates" / "Levels" / name, true);
     }
+    for (const auto& e : fs::directory_iterator(shipped / "templates" / "Levels", ec))
+        if (!swapped.count(e.path().filename().string()))
+            Place(e.path(), root / "templates" / "Levels" / e.path().filename(), false);
     return root;
 }
+
+}  // namespace
+
+std::filesystem::path SwapAssetRoot(const std::vector<LevelSource>& sources) {
+    return OverlayRoot(sources);
+}
+
+namespace {
 
 eng::Vec2 ScreenOf(eng::Vec2 world) {
     eng::Camera* cam = eng::Camera::main();
@@ -100,9 +123,7 @@ eng::Vec2 ScreenOf(eng::Vec2 world) {
 }  // namespace
 
 std::string LayoutTemplatePath(const LevelSource& source) {
-    if (source.layoutFile.empty()) return "Levels/Level" + std::to_string(source.level);
-    return std::string(kSwapFolder) + "/L" + std::to_string(source.level) + "_" +
-           source.layoutFile.stem().string();
+    return "Levels/Level" + std::to_string(source.level);
 }
 
 unsigned long long TotalFramesSimulated() {
@@ -175,7 +196,8 @@ bool Session::Begin(std::string* why) {
     if (!eng::InstallScenes(*world_)) return fail("the scene list cannot be read");
     if (!world_->LoadSceneNow(kLevelScene)) return fail("the level scene cannot be loaded");
     if (!source_.layoutFile.empty()) {
-        // Swap the layout in before the builder starts (its first frame).
+        // A level past the scene's list gets an entry, before the builder
+        // starts (its first frame).
         auto* builder = world_->FindObjectOfType<game::GameProcess>();
         if (!builder) return fail("the level scene has no level builder");
         auto& list = builder->LevelList;

@@ -43,9 +43,14 @@ struct LevelSource {
     std::filesystem::path layoutFile;
 };
 
-// The template path that plays `source` (the shipped one or the swapped-in
-// file, see ThreadSetup).
+// The template path that plays `source`: "Levels/LevelN", in the swapped
+// asset root when a layout file is swapped in.
 std::string LayoutTemplatePath(const LevelSource& source);
+
+// An asset root (in a temporary folder of this process) that holds every
+// shipped asset, with the layout files of `sources` in place of the shipped
+// layouts of their levels. The game run on it plays the swapped layouts.
+std::filesystem::path SwapAssetRoot(const std::vector<LevelSource>& sources);
 
 // Prepares the calling thread: quiet log, 1280x720 screen, an in-memory
 // preference store, a private data folder (the game writes its progress file

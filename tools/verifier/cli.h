@@ -1,0 +1,38 @@
+// The command line of plonk_verify. Parsing never exits: it says what to do.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/verifier/verifier.h"
+
+namespace verifier {
+
+enum class ReplayCheck { None, First, All };
+
+struct VerifyCommand {
+    std::vector<int> levels;           // empty: every level the scene lists
+    std::vector<LevelSource> layouts;  // --layout FILE --as-level N
+    VerifyOptions options;
+    std::filesystem::path out = "verifier-out";
+    bool pictures = true;
+    bool replays = true;
+    ReplayCheck replayCheck = ReplayCheck::All;
+};
+
+struct CliResult {
+    VerifyCommand command;
+    std::optional<int> exitCode;  // 0 for --help, 2 for bad arguments
+    std::string message;
+};
+
+// "1-80", "3", "1,4,7-9" -> level numbers (1..80); false on anything else.
+bool ParseLevelList(const std::string& text, std::vector<int>& out);
+
+CliResult ParseVerifyArgs(const std::vector<std::string>& args);
+
+std::string VerifyUsage();
+
+}  // namespace verifier

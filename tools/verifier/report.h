@@ -1,0 +1,52 @@
+// What the verifier writes: the table, the difficulty chart, the contact
+// sheet of all layouts, and one replay script per won case, each checked by
+// running it through the game's own script runner.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "tools/verifier/verifier.h"
+
+namespace verifier {
+
+// level, pots, balls, features, cases won/total, difficulty, slowest flight.
+void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out);
+
+// A bar chart of difficulty (0..10) per level, with axes and tick labels.
+bool WriteDifficultyChart(const std::vector<LevelReport>& reports,
+                          const std::filesystem::path& png);
+
+// Every layout as the player first sees it (drawn headless after 30 frames),
+// `tileW` x `tileH` pixels each, 8 to a row.
+bool WriteContactSheet(const std::vector<LevelSource>& levels, const std::filesystem::path& png,
+                       int tileW = 320, int tileH = 180);
+
+struct ReplayScript {
+    int level = 0;
+    std::string caseName;
+    unsigned long long seed = 0;
+    std::filesystem::path file;
+};
+
+// The smallest seed in [1, maxSeed] whose generator highlights the pots in
+// the order of `choices`; 0 when there is none.
+unsigned long long SeedFor(const std::vector<int>& choices, unsigned long long maxSeed = 1000000);
+
+// The script text that wins a case when the game runs with `seed`.
+std::string ReplayText(const LevelReport& report, const CaseSolution& sol, unsigned long long seed,
+                       const std::string& layoutTemplate);
+
+// Writes DIR/levelN/case-A-B-C.txt for every won case (and levelN.txt for the
+// first one); returns what was written.
+std::vector<ReplayScript> WriteReplays(const std::vector<LevelReport>& reports,
+                                       const std::filesystem::path& dir);
+
+// Runs the script through app::Run headless (`--scene 1 --seed S --script
+// FILE`) on this thread; true when it exits 0. `why` gets the runner's message.
+bool RunReplay(const ReplayScript& script, const std::filesystem::path& dataDir,
+               std::string* why = nullptr);
+
+}  // namespace verifier

@@ -14,6 +14,7 @@ thread_local World* g_current = nullptr;
 // Generations are unique across the process, so a handle never resolves in a
 // world other than its own, nor to a later occupant of its slot.
 std::atomic<std::uint32_t> g_nextGen{1};
+std::atomic<std::uint64_t> g_nextWorld{1};
 constexpr double kWaitEpsilon = 1e-6;
 }  // namespace
 
@@ -48,7 +49,7 @@ void Destroy(Component* c) {
     if (c) c->gameObject().world().Destroy(*c);
 }
 
-World::World() : previous_(g_current) {
+World::World() : previous_(g_current), uid_(g_nextWorld++) {
     g_current = this;
 }
 

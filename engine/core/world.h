@@ -67,6 +67,8 @@ class World {
     // The world the game code runs in. Constructing a world makes it
     // current; destroying it restores the previous one.
     static World* Current();
+    // Unique for the process: tells a world from a later one at the same address.
+    std::uint64_t uid() const { return uid_; }
 
     // Objects. `constructing` objects are being filled from data: their
     // components wake only at FinishConstruction.
@@ -177,6 +179,7 @@ class World {
     void Resume(RoutineEntry& r);
 
     World* previous_ = nullptr;
+    std::uint64_t uid_ = 0;
     std::vector<Entry> table_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<std::unique_ptr<Object>> objects_;  // creation order

@@ -26,10 +26,16 @@ void Back() {
 constexpr int kLastLevel = 80;
 }  // namespace
 
+bool StakeSlot::Current() const {
+    const eng::World* w = eng::World::Current();
+    return filled_ && w && w->uid() == world_;
+}
+
 bool StakeSlot::FillIfEmpty(StartLevelScreen* screen) {
     if (screen_) return false;
     screen_ = screen;
     filled_ = screen != nullptr;
+    world_ = eng::World::Current() ? eng::World::Current()->uid() : 0;
     if (screen) Update(*screen);
     return true;
 }
@@ -48,7 +54,7 @@ void StakeSlot::Clear() {
 }
 
 int StakeSlot::Stake() const {
-    if (!filled_ || CurrentIndex < 0 || CurrentIndex >= static_cast<int>(BetValues.size()))
+    if (!Current() || CurrentIndex < 0 || CurrentIndex >= static_cast<int>(BetValues.size()))
         return 0;
     return BetValues[static_cast<std::size_t>(CurrentIndex)];
 }

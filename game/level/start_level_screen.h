@@ -9,6 +9,7 @@
 // choice: StartLevelScreen::Instance.Stake() never reads a dead screen.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -25,7 +26,8 @@ class StakeSlot {
     bool FillIfEmpty(StartLevelScreen* screen);
     StartLevelScreen* get() const { return screen_.get(); }
     explicit operator bool() const { return static_cast<bool>(screen_); }
-    // The screen's choice as it last was; 0 when no screen ever filled the slot.
+    // The screen's choice as it last was; 0 when no screen of this run filled
+    // the slot (a level started directly pays nothing).
     int Stake() const;
     std::vector<int> BetValues;
     int CurrentIndex = 0;
@@ -33,8 +35,11 @@ class StakeSlot {
     void Clear();
 
   private:
+    bool Current() const;
+
     eng::Handle<StartLevelScreen> screen_;
     bool filled_ = false;
+    std::uint64_t world_ = 0;  // the run the choice belongs to
 };
 
 class StartLevelScreen : public eng::Component {

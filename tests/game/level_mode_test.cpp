@@ -506,9 +506,9 @@ TEST(StakeFlow, StakeOfOneHundredWonWithTheFirstBallPaysTwoHundred) {
     EXPECT_EQ((*Comp(Obj(end, "ScoreManager(Clone)"), "ScoreManager"))["score"], 400);
 }
 
-// FAULT: StartLevelScreen::Instance (start_level_screen.cpp) keeps the last
-// stake across app::Run calls, so a later run started in the level pays it.
-TEST(StakeAcrossRuns, DISABLED_StakeChosenInAnEarlierRunIsNotPaidOnADirectStart) {
+// The stake kept for the payout belongs to the run that chose it: a later
+// run started straight in the level pays nothing.
+TEST(StakeAcrossRuns, StakeChosenInAnEarlierRunIsNotPaidOnADirectStart) {
     {
         GameRun menu;
         menu.scene = "0";

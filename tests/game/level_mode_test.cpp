@@ -719,3 +719,20 @@ TEST(ProgressOnWin, UnreadableFileIsKeptAsideAndTheWinStillShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press on the ball through a pop-up's dim layer is the pop-up's, not a pull.
+TEST(SlingshotUnderPopup, PressThroughTheSettingsPanelStartsNoPull) {
+    GameRun run;
+    std::string s = std::string(kBallArrives) +
+                    "call GameManager.CreateSettingPanel\nframes 30\n"
+                    "wpress -6 -1.82\nframes 2\nwmove -6.9 -2.3\nframes 2\ndump @underPanel\n"
+                    "release\nframes 2\nback\nframes 2\n"
+                    "wpress -6 -1.82\nframes 2\ndump @afterClose\nrelease\nframes 1\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    EXPECT_EQ(Component(run.Dump("underPanel"), "SlingShot")["slingshotState"], "Idle");
+    EXPECT_EQ(Component(run.Dump("afterClose"), "SlingShot")["slingshotState"], "UserPulling");
+}
+
+}  // namespace

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -66,15 +67,22 @@ TEST(Verifier, ShippedLevelOnePassesEveryCase) {
 struct BrokenCase {
     const char* file;
     int asLevel;
-    const char* fault;  // a pattern the level's faults must match
+    const char* start;  // a fault of the level begins with this...
+    const char* fault;  // ...and says this
 };
+
+// The place in "... rests at (x, y) after ..."; false when there is none.
+bool RestPlace(const std::string& fault, float& x, float& y) {
+    auto at = fault.find("rests at (");
+    return at != std::string::npos &&
+           std::sscanf(fault.c_str() + at, "rests at (%f, %f)", &x, &y) == 2;
+}
 
 TEST(Verifier, BrokenLayoutsFailNamingTheLevelAndTheFault) {
     const BrokenCase cases[] = {
-        {"out_of_reach.json", 2,
-         R"(^level 2: case [12]-[12]: no throw bursts pot 'PotSky' without touching another)"},
-        {"resting_ledge.json", 3,
-         R"(^level 3: a throw from \(-?[0-9.]+, -?[0-9.]+\) rests at \((-?[0-9.]+), (-?[0-9.]+)\) after 8 s)"},
+        {"out_of_reach.json", 2, "level 2: case ",
+         ": no throw bursts pot 'PotSky' without touching another"},
+        {"resting_ledge.json", 3, "level 3: a throw from (", " after 8 s"},
     };
     std::vector<LevelSource> sources;
     for (const auto& c : cases) sources.push_back({c.asLevel, Data(c.file)});
@@ -85,20 +93,18 @@ TEST(Verifier, BrokenLayoutsFailNamingTheLevelAndTheFault) {
     for (std::size_t i = 0; i < reports.size(); ++i) {
         SCOPED_TRACE(cases[i].file);
         EXPECT_FALSE(reports[i].passed());
-        std::regex pattern(cases[i].fault);
         bool found = false;
-        for (const auto& f : reports[i].faults) found |= std::regex_search(f, pattern);
+        for (const auto& f : reports[i].faults)
+            found |= f.starts_with(cases[i].start) && f.find(cases[i].fault) != std::string::npos;
         EXPECT_TRUE(found) << Joined(reports[i].faults);
     }
-    // The ball rests on the tray (x 4..14, y about -0.7), not somewhere else.
-    std::smatch m;
+    // The ball rests on the tray (x 4..14, y about -0.75), not somewhere else.
     ASSERT_FALSE(reports[1].faults.empty());
-    const std::string& first = reports[1].faults[0];
-    ASSERT_TRUE(
-        std::regex_search(first, m, std::regex(R"(rests at \((-?[0-9.]+), (-?[0-9.]+)\))")));
-    EXPECT_GT(std::stof(m[1]), 4.0f);
-    EXPECT_LT(std::stof(m[1]), 14.0f);
-    EXPECT_NEAR(std::stof(m[2]), -0.75f, 0.2f);
+    float x = 0, y = 0;
+    ASSERT_TRUE(RestPlace(reports[1].faults[0], x, y)) << reports[1].faults[0];
+    EXPECT_GT(x, 4.0f);
+    EXPECT_LT(x, 14.0f);
+    EXPECT_NEAR(y, -0.75f, 0.2f);
     // The reachable layout with the ledge is still winnable: only the rest is a fault.
     EXPECT_EQ(reports[1].casesWon, reports[1].casesTotal);
 }
@@ -127,8 +133,10 @@ TEST(Verifier, EveryReplayScriptWinsItsLevelInTheGame) {
     std::ifstream in(scripts[0].file);
     std::stringstream text;
     text << in.rdbuf();
-    std::string broken = std::regex_replace(text.str(), std::regex("wmove [^\n]*"), "wmove -6 -3",
-                                            std::regex_constants::format_first_only);
+    std::string broken = text.str();
+    auto move = broken.find("wmove ");
+    ASSERT_NE(move, std::string::npos);
+    broken.replace(move, broken.find('\n', move) - move, "wmove -6 -3");
     ReplayScript bad = scripts[0];
     bad.file = dir / "broken.txt";
     std::ofstream(bad.file) << broken;

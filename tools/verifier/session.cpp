@@ -226,8 +226,16 @@ void Session::Step() {
     g_frames.fetch_add(1, std::memory_order_relaxed);
 }
 
+game::GameManager* Session::Controller() const {
+    // Found once and kept by handle: the play controller lives as long as
+    // the scene, and its object is switched on only once the level is built.
+    if (game::GameManager* gm = controller_.get()) return gm;
+    controller_ = world_->FindObjectOfType<game::GameManager>();
+    return controller_.get();
+}
+
 bool Session::Ready() const {
-    game::GameManager* gm = game::GameManager::instance.get();
+    game::GameManager* gm = Controller();
     if (!gm || gm->CurrentGameState != game::GameState::BirdMovingToSlingshot) return false;
     game::SlingShot* s = gm->slingshot.get();
     if (!s || !s->enabled() || s->slingshotState != game::SlingshotState::Idle) return false;
@@ -240,7 +248,7 @@ bool Session::Ready() const {
 void Session::Gather() {
     facts_ = {};
     potIds_.clear();
-    game::GameManager* gm = game::GameManager::instance.get();
+    game::GameManager* gm = Controller();
     game::SlingShot* s = gm->slingshot.get();
     auto fork = [](const eng::Handle<eng::Object>& h) {
         return h ? h->transform().position().xy() : eng::Vec2{};
@@ -324,7 +332,7 @@ bool Session::Blocked(eng::Vec2 p, int target) const {
 ThrowResult Session::Throw(const ThrowSpec& spec, int target, bool stopAtContact,
                            double limitSeconds) {
     ThrowResult r;
-    game::GameManager* gm = game::GameManager::instance.get();
+    game::GameManager* gm = Controller();
     game::SlingShot* sling = gm ? gm->slingshot.get() : nullptr;
     if (!sling) return r;
     for (int i = 0; i < spec.wait; ++i) Step();
@@ -352,7 +360,7 @@ ThrowResult Session::Throw(const ThrowSpec& spec, int target, bool stopAtContact
     bool over = false;
     while (frames_ - released < limit) {
         Step();
-        gm = game::GameManager::instance.get();
+        gm = Controller();
         sling = gm ? gm->slingshot.get() : nullptr;
         if (!gm || !sling) break;
         if (sling->CheckingAllCorrect.size() > hitsBefore && stopAtContact) break;
@@ -402,7 +410,7 @@ Session::Next Session::AwaitNext(double limitSeconds) {
     long long limit = std::llround(limitSeconds / kFrameTime);
     while (frames_ - start < limit) {
         Step();
-        game::GameManager* gm = game::GameManager::instance.get();
+        game::GameManager* gm = Controller();
         if (!gm) return Next::Stuck;
         if (gm->CurrentGameState == game::GameState::Won) return Next::Won;
         if (gm->CurrentGameState == game::GameState::Lost) return Next::Lost;

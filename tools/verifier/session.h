@@ -29,6 +29,9 @@
 namespace eng {
 class World;
 }
+namespace game {
+class GameManager;
+}
 
 namespace verifier {
 
@@ -148,6 +151,7 @@ class Session {
     void Step();
     bool Ready() const;
     void Gather();
+    game::GameManager* Controller() const;
 
     LevelSource source_;
     std::vector<int> choices_;
@@ -156,6 +160,7 @@ class Session {
     SceneFacts facts_;
     std::vector<eng::Id> potIds_;
     eng::Id ball_;  // the ball of the throw in progress
+    mutable eng::Handle<game::GameManager> controller_;
     long long frames_ = 0;
 };
 

@@ -48,8 +48,9 @@ std::string Point(eng::Vec2 p) {
 
 class Pool {
   public:
-    Pool(int threads, const std::vector<LevelSource>& sources) {
-        for (int i = 0; i < std::max(1, threads); ++i)
+    // With no threads the tasks run on the caller's thread, in WaitIdle.
+    Pool(int threads, const std::vector<LevelSource>& sources) : sources_(sources) {
+        for (int i = 0; i < threads; ++i)
             workers_.emplace_back([this, sources] {
                 ThreadSetup setup(sources);
                 Work();
@@ -72,6 +73,16 @@ class Pool {
         cv_.notify_one();
     }
     void WaitIdle() {
+        if (workers_.empty()) {
+            ThreadSetup setup(sources_);
+            while (!tasks_.empty()) {
+                auto task = std::move(tasks_.front());
+                tasks_.pop_front();
+                task();
+                --pending_;
+            }
+            return;
+        }
         std::unique_lock lock(m_);
         idle_.wait(lock, [this] { return pending_ == 0; });
     }
@@ -97,6 +108,7 @@ class Pool {
     std::deque<std::function<void()>> tasks_;
     int pending_ = 0;
     bool stop_ = false;
+    std::vector<LevelSource> sources_;
     std::vector<std::thread> workers_;
 };
 

@@ -19,7 +19,7 @@
 namespace verifier {
 
 struct VerifyOptions {
-    int threads = 2;
+    int threads = 2;          // 0: run on the calling thread
     double hangSeconds = 20;  // a flight longer than this is a fault
     bool forgiveness = true;
     bool hangCheck = true;

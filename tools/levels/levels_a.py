@@ -79,13 +79,14 @@ LEVELS = {
         pillar("Step", 11.3, -3.0, w=1.4, sprite="platform"),
         pillar("MidWall", 5.5, -1.5, w=1.0),
     ]),
-    # A pillar pot with a brick swinging in front of it, and a ring pot high
-    # on the left.
+    # A pillar pot behind a low wall with a brick swinging over it, and a
+    # ring pot high on the left.
     16: dict(balls=3, items=[
         pot("PillarPot", 5.5, on(-1.5)),
         pot("RingHigh", 0.5, 2.6, ring=True),
         pillar("Pillar", 5.5, -1.5),
-        brick("Guard", 3.8, -0.9, left=True, w=0.5, h=1.5),
+        pillar("Front", 3.6, -1.9, w=0.7),
+        brick("Guard", 5.5, 0.3, left=True, w=1.6, h=0.45),
     ]),
     # Breather: two shelves at different heights.
     17: dict(balls=3, items=[
@@ -226,13 +227,13 @@ LEVELS = {
         brick("SwingA", 5.7, 0.2, left=True, w=1.4, h=0.45),
         brick("SwingB", 7.3, 0.2, left=False, w=1.4, h=0.45),
     ]),
-    # A shutter: a brick slides in front of a window; a ring pot above.
+    # Crossfire: a pot on the grass under two bricks that swing against each
+    # other; a ring pot high on the left.
     37: dict(balls=3, items=[
-        pot("WindowPot", 6.3, -0.2),
-        pot("RingTop", 4.0, 3.3, ring=True),
-        pillar("WallLow", 4.0, -1.1, w=0.9),
-        hanging("WallHigh", 4.0, 0.7, 2.0, w=0.9),
-        brick("Shutter", 2.6, -0.2, left=True, w=0.45, h=1.6),
+        pot("CrossPot", 5.0, ON_GRASS),
+        pot("RingTop", 1.5, 2.6, ring=True),
+        brick("CrossLow", 5.0, -1.9, left=True, w=1.6, h=0.45),
+        brick("CrossHigh", 5.0, -0.5, left=False, w=1.6, h=0.45),
     ]),
     # Breather: two floating pots far apart.
     38: dict(balls=3, items=[
@@ -283,14 +284,14 @@ LEVELS = {
         pillar("Step", 11.6, -3.0, w=1.2, sprite="platform"),
         pillar("Wall", 6.5, -1.8, w=0.8),
     ]),
-    # The finale: a ring pot behind a brick, a fading pot under a slab and a
-    # plain pot on a tall pillar.
+    # The finale: a ring pot high, a fading pot under a slab and a pot on a
+    # tall pillar with a brick swinging in front of it.
     45: dict(balls=3, items=[
         pot("RingFinal", 2.5, 2.2, ring=True),
         pot("FadeUnder", 6.0, ON_GRASS, onoff=True),
         pot("PillarTop", 8.6, on(-1.2)),
         shelf("Slab", 5.8, -1.6, w=3.0, h=0.4),
         pillar("Pillar", 8.6, -1.2, w=0.7),
-        brick("Sweep", 0.3, 1.4, left=True, w=0.5, h=1.4),
+        brick("Sweep", 7.2, 0.5, left=False, w=1.6, h=0.45),
     ]),
 }

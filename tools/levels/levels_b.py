@@ -99,12 +99,13 @@ LEVELS = {
         pot("PotTop", 2.5, 3.8),
         pot("PotRight", 6.5, 1.8),
     ]),
-    # A canyon: a pot at the bottom between two walls, another beyond.
+    # Crossfire: two bricks swinging opposite ways, three pots around them.
     54: dict(balls=3, items=[
-        pot("PotPit", 5.75, -3.55),
-        pot("PotFar", 10.5, -3.55),
-        pillar("WallLeft", 4.0, -0.8),
-        pillar("WallRight", 7.5, -0.3),
+        pot("PotMid", 7.0, 0.0),
+        pot("PotLow", 7.0, -3.55),
+        pot("PotHigh", 1.0, 3.2),
+        brick("BrickUp", 4.0, 1.2, left=True, h=0.5),
+        brick("BrickDown", 4.0, -1.2, left=False, h=0.5),
     ]),
     # A ghost guards a ring pot.
     55: dict(balls=3, items=[
@@ -229,13 +230,12 @@ LEVELS = {
         pillar("WallLow", 4.0, -1.0),
         block("WallHigh", "wall", 4.0, 3.5, 0.8, 4.0),
     ]),
-    # Crossfire: two bricks swinging opposite ways, three pots around them.
+    # A canyon: a pot at the bottom between two walls, another beyond.
     73: dict(balls=3, items=[
-        pot("PotMid", 7.0, 0.0),
-        pot("PotLow", 7.0, -3.55),
-        pot("PotHigh", 1.0, 3.2),
-        brick("BrickUp", 4.0, 1.2, left=True, h=0.5),
-        brick("BrickDown", 4.0, -1.2, left=False, h=0.5),
+        pot("PotPit", 5.75, -3.55),
+        pot("PotFar", 10.5, -3.55),
+        pillar("WallLeft", 4.0, -0.8),
+        pillar("WallRight", 7.5, -0.3),
     ]),
     # A stack of rings and a far pot.
     74: dict(balls=3, items=[

@@ -72,12 +72,12 @@ LEVELS = {
         pillar("WallLow", 3.0, -1.3, w=1.0),
         hanging("WallHigh", 3.0, 0.5, 2.2, w=1.0),
     ]),
-    # The first long throw: one pot on a step far to the right, behind a
-    # wall, two balls.
+    # A long throw: one pot on a step at the right edge of the field, behind
+    # a wall, two balls.
     15: dict(balls=2, items=[
-        pot("FarPot", 11.3, on(-3.0)),
-        pillar("Step", 11.3, -3.0, w=1.4, sprite="platform"),
-        pillar("MidWall", 5.5, -1.5, w=1.0),
+        pot("FarPot", 8.2, on(-3.0)),
+        pillar("Step", 8.2, -3.0, w=1.2, sprite="platform"),
+        pillar("MidWall", 4.8, -1.2, w=1.0),
     ]),
     # A pillar pot behind a low wall with a brick swinging over it, and a
     # ring pot high on the left.
@@ -121,10 +121,10 @@ LEVELS = {
         shelf("Slab", 4.2, -1.2, w=5.6, h=0.4),
         brick("Lid", 4.0, 0.6, left=False, w=1.6, h=0.5),
     ]),
-    # Two far pots behind a wall: one on the grass, one in the air.
+    # Two pots behind a wall: one on the grass, one in the air.
     22: dict(balls=3, items=[
-        pot("FarLow", 11.5, ON_GRASS),
-        pot("FarHigh", 9.0, -0.4),
+        pot("FarLow", 8.4, ON_GRASS),
+        pot("FarHigh", 7.2, 0.3),
         pillar("Wall", 5.0, -1.0, w=1.0),
     ]),
     # Three pillars of three heights, a pot on each.
@@ -160,7 +160,7 @@ LEVELS = {
     # A ring pot low in a wide pit, and a pot far away on the grass.
     27: dict(balls=3, items=[
         pot("RingPit", 5.0, -2.85, ring=True),
-        pot("FarPot", 10.8, ON_GRASS),
+        pot("FarPot", 8.4, ON_GRASS),
         pillar("PitLeft", 3.2, -1.8, w=0.6),
         pillar("PitRight", 6.8, -1.8, w=0.6),
     ]),

@@ -243,11 +243,13 @@ LEVELS = {
         pot("RingBottom", 6.0, -0.6, ring=True),
         pot("PotFar", 11.0, -3.55),
     ]),
-    # Two balls: a ghost in front of a pot on a pillar.
+    # Two balls: a ghost in front of a pot on a pillar, a brick swinging
+    # over the pot to spoil the lob over the ghost.
     75: dict(balls=2, items=[
-        pot("Ghost", 3.0, -0.5, onoff=True),
-        on("PotPillar", 6.0, -1.6),
-        pillar("Pillar", 6.0, -1.6, w=0.7),
+        pot("Ghost", 3.0, -0.8, onoff=True),
+        on("PotPillar", 6.5, -1.6),
+        pillar("Pillar", 6.5, -1.6, w=0.7),
+        brick("Lid", 6.5, -0.4, left=False, h=0.5),
     ]),
     # The castle: a courtyard pot behind a front wall, a ghost above it, a pot on the keep.
     76: dict(balls=3, items=[

@@ -242,8 +242,11 @@ class Search {
         for (std::size_t i = 0; i < clear.size() && i < 8; ++i) add(clear[i], 0);
         for (int w : kWaits)
             for (std::size_t i = 0; i < clear.size() && i < 3; ++i) add(clear[i], w);
-        for (std::size_t i = 0; i < blocked.size() && i < 4; ++i)
-            for (int w : {0, 30, 60, 90, 120}) add(blocked[i], w);
+        // A path through a ring or past a brick opens only at some moments:
+        // a spinning ring's gap comes round within about 1.5 s, so sweep the
+        // waits finely over two of its turns.
+        for (int w = 0; w <= 180; w += 4)
+            for (std::size_t i = 0; i < blocked.size() && i < 6; ++i) add(blocked[i], w);
         for (float a = 5; a < 180; a += 10)
             for (float d : {1.05f, 1.12f, 1.19f})
                 for (int w : {0, 60}) add({a, d}, w);

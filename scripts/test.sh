@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Sets up, builds with AddressSanitizer and UBSan, and runs every test.
+# Sets up, builds with AddressSanitizer and UBSan, and runs every test; then
+# proves the campaign with the level verifier (an optimised build: it plays
+# every level through many thousands of throws).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLONK_SANITIZE=ON -DPLONK_WERROR=ON >/dev/null
 cmake --build build-test
+cmake -S . -B build-verify -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLONK_TESTS=OFF -DPLONK_BENCH=OFF -DPLONK_WERROR=ON >/dev/null
+cmake --build build-verify --target plonk_verify
+
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export PLONK_ASSET_DIR="$PWD/assets"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+
+echo "== level verifier (table, chart, contact sheet and replays in build-verify/verify)"
+build-verify/tools/verifier/plonk_verify --threads "$(nproc)" --out build-verify/verify
+
 ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"

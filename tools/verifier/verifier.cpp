@@ -22,6 +22,25 @@ namespace {
 constexpr int kHoldOffsets[] = {-3, -1, 1, 3};
 constexpr float kPullOffsets[] = {-0.06f, -0.03f, 0.03f, 0.06f};
 // Waits before the press, for layouts that move (bricks, rings, on/off pots).
+// How hard a level is for a player whose throws each succeed as often as
+// the needed throws forgive (their mean forgiveness p, kept in 0.05..0.95):
+// 10 times the chance of not bursting every pot with the balls at hand, that
+// is of fewer than `pots` successes in `balls` independent throws. Misses
+// are free while balls remain, so one pot with three balls is gentle and
+// three pots with three balls exacting, whatever each throw asks.
+double Difficulty(double forgiveness, int pots, int balls) {
+    const double p = std::clamp(forgiveness, 0.05, 0.95);
+    if (pots <= 0) return 0;
+    if (balls < pots) return 10;
+    double win = 0;
+    for (int j = pots; j <= balls; ++j) {
+        double ways = 1;
+        for (int i = 0; i < j; ++i) ways = ways * (balls - i) / (i + 1);
+        win += ways * std::pow(p, j) * std::pow(1 - p, balls - j);
+    }
+    return 10 * (1 - win);
+}
+
 constexpr int kWaits[] = {10, 20, 30, 45, 60, 75, 90, 120, 150, 180};
 // The grid of pulls every reached state is checked with for hanging balls.
 constexpr float kGridAngles[] = {15, 50, 90, 130, 165};
@@ -153,7 +172,8 @@ class Search {
                 double mean = 0;
                 for (double f : r.forgiveness) mean += f;
                 mean /= static_cast<double>(r.forgiveness.size());
-                r.difficulty = 10 * (1 - mean);
+                r.difficulty =
+                    Difficulty(mean, static_cast<int>(r.facts.pots.size()), r.facts.balls);
             } else if (!r.passed()) {
                 r.difficulty = 10;
             }

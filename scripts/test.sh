@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLONK_SANITIZE=ON -DPLONK_WERROR=ON >/dev/null
 cmake --build build-test
-cmake -S . -B build-verify -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLONK_TESTS=OFF -DPLONK_BENCH=OFF -DPLONK_WERROR=ON >/dev/null
+# No -Werror here: GCC 12 at -O3 warns falsely inside std::string (-Wrestrict);
+# the sanitizer build above holds the code to warning-free.
+cmake -S . -B build-verify -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLONK_TESTS=OFF -DPLONK_BENCH=OFF >/dev/null
 cmake --build build-verify --target plonk_verify
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

@@ -279,17 +279,17 @@ LEVELS = {
         pillar("Wall", 2.0, -0.5, w=0.8),
         brick("Swing", 4.8, -1.4, left=True, h=0.5),
     ]),
-    # The finale, the great kiln: a ghost heart inside the kiln under a gate
+    # The finale, the great kiln: a pot at the heart of the kiln under a gate
     # of two bricks that close and open, a ring pot crowning a post beyond
-    # it, and a last pot on the far grass.
+    # it, and a ghost on the far grass.
     80: dict(balls=3, items=[
         on("RingCrown", 8.0, -1.6, ring=True),
-        pot("GhostHeart", 5.0, -2.6, onoff=True),
-        pot("PotFar", 11.0, -3.55),
-        pillar("KilnLeft", 3.6, -0.8, w=0.6),
-        pillar("KilnRight", 6.4, -0.8, w=0.6),
-        brick("GateLeft", 4.3, 0.2, left=True, w=1.2, h=0.4),
-        brick("GateRight", 5.7, 0.2, left=False, w=1.2, h=0.4),
+        pot("PotHeart", 5.0, -3.2),
+        pot("GhostFar", 11.0, -3.55, onoff=True),
+        pillar("KilnLeft", 3.3, -1.4, w=0.6),
+        pillar("KilnRight", 6.7, -1.4, w=0.6),
+        brick("GateLeft", 4.1, 0.2, left=True, w=1.0, h=0.4),
+        brick("GateRight", 5.9, 0.2, left=False, w=1.0, h=0.4),
         pillar("Post", 8.0, -1.6, w=0.5),
     ]),
 }

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLevels = 10;
+constexpr int kLevels = 80;
 
 struct Solution {
     int level = 0;

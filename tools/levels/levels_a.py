@@ -2,26 +2,15 @@
 band centre of the slingshot at (-6, -1.784)).  Read by make_levels.py,
 which writes them as assets/templates/Levels/Level<N>.json.
 
-The dicts have the shapes of make_levels' pot/block/brick; they are built
-here so that this module needs nothing from make_levels at import time.
+The pieces (pot, block, brick) come from shapes.py, which needs nothing
+from make_levels, so make_levels can load this module at its own start.
 """
+
+from shapes import block, brick, pot  # noqa: F401
+
 
 GROUND = -4.0
 ON_GRASS = -3.55  # a pot standing on the grass
-
-
-def pot(name, x, y, ring=False, onoff=False):
-    return {"kind": "pot", "name": name, "x": x, "y": y, "ring": ring, "onoff": onoff}
-
-
-def block(name, sprite, x, y, w, h, strip=True):
-    return {"kind": "block", "name": name, "sprite": sprite, "x": x, "y": y,
-            "w": w, "h": h, "strip": strip}
-
-
-def brick(name, x, y, left=True, w=1.6, h=0.8):
-    return {"kind": "brick", "name": name, "sprite": "brick", "x": x, "y": y,
-            "w": w, "h": h, "strip": True, "left": left}
 
 
 def pillar(name, x, top, w=0.8, sprite="wall", strip=True):

@@ -6,22 +6,11 @@ World units, y up, grass top at y = -4, band centre at (-6, -1.784); the
 dict shapes are the ones make_levels.py writes out.
 """
 
+from shapes import block, brick, pot  # noqa: F401
+
+
 GRASS = -4.0
 POT_R = 0.38  # a pot resting on a top stands this far above it
-
-
-def pot(name, x, y, ring=False, onoff=False):
-    return {"kind": "pot", "name": name, "x": x, "y": y, "ring": ring, "onoff": onoff}
-
-
-def block(name, sprite, x, y, w, h, strip=True):
-    return {"kind": "block", "name": name, "sprite": sprite, "x": x, "y": y,
-            "w": w, "h": h, "strip": strip}
-
-
-def brick(name, x, y, left=True, w=1.6, h=0.8):
-    return {"kind": "brick", "name": name, "sprite": "brick", "x": x, "y": y,
-            "w": w, "h": h, "strip": True, "left": left}
 
 
 def pillar(name, x, top, w=0.8, sprite="wall"):

@@ -26,20 +26,8 @@ def c(v):
     return round(v * SCALE, 2)
 
 
-def pot(name, x, y, ring=False, onoff=False):
-    return {"kind": "pot", "name": name, "x": x, "y": y, "ring": ring, "onoff": onoff}
-
-
-def block(name, sprite, x, y, w, h, strip=True):
-    """A solid block centred at (x, y), w x h world units."""
-    return {"kind": "block", "name": name, "sprite": sprite, "x": x, "y": y,
-            "w": w, "h": h, "strip": strip}
-
-
-def brick(name, x, y, left=True, w=1.6, h=0.8):
-    """A swinging brick (it moves 0.6 to either side every 2 s)."""
-    return {"kind": "brick", "name": name, "sprite": "brick", "x": x, "y": y,
-            "w": w, "h": h, "strip": True, "left": left}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from shapes import block, brick, pot  # noqa: E402,F401
 
 
 LEVELS = {

@@ -1,0 +1,18 @@
+"""The pieces a layout is described with, in world units: pots, solid blocks
+and swinging bricks. Shared by make_levels.py and the levels_*.py modules."""
+
+
+def pot(name, x, y, ring=False, onoff=False):
+    return {"kind": "pot", "name": name, "x": x, "y": y, "ring": ring, "onoff": onoff}
+
+
+def block(name, sprite, x, y, w, h, strip=True):
+    """A solid block centred at (x, y), w x h world units."""
+    return {"kind": "block", "name": name, "sprite": sprite, "x": x, "y": y,
+            "w": w, "h": h, "strip": strip}
+
+
+def brick(name, x, y, left=True, w=1.6, h=0.8):
+    """A swinging brick (it moves 0.6 to either side every 2 s)."""
+    return {"kind": "brick", "name": name, "sprite": "brick", "x": x, "y": y,
+            "w": w, "h": h, "strip": True, "left": left}

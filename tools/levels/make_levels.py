@@ -169,13 +169,40 @@ def layout_json(n, spec):
     }
 
 
+# Designs keep the numbers they were made under (the keys of LEVELS); this
+# places them in the campaign: position -> design. From 11 on the designs go
+# in the order of the verifier's difficulty (2 to 10 too: a gentle start that
+# meets a swinging brick, an on/off pot, a wall and a ring before three pots), with an easy one every seventh
+# level and the great kiln kept as the finale. Unlisted positions hold the
+# design of their own number.
+CAMPAIGN = {
+    2: 2, 3: 6, 4: 8, 5: 5, 6: 7, 7: 3, 8: 4, 9: 9, 10: 10,
+    11: 49, 12: 12, 13: 26, 14: 32, 15: 51, 16: 15, 17: 61, 18: 38,
+    19: 55, 20: 36, 21: 63, 22: 73, 23: 11, 24: 77, 25: 18, 26: 24,
+    27: 14, 28: 33, 29: 30, 30: 37, 31: 56, 32: 42, 33: 58, 34: 75,
+    35: 13, 36: 53, 37: 69, 38: 64, 39: 20, 40: 59, 41: 50, 42: 22,
+    43: 46, 44: 23, 45: 47, 46: 34, 47: 16, 48: 17, 49: 48, 50: 72,
+    51: 28, 52: 66, 53: 67, 54: 19, 55: 29, 56: 54, 57: 68, 58: 78,
+    59: 21, 60: 62, 61: 27, 62: 52, 63: 41, 64: 71, 65: 60, 66: 31,
+    67: 76, 68: 25, 69: 40, 70: 44, 71: 35, 72: 70, 73: 57, 74: 45,
+    75: 65, 76: 43, 77: 74, 78: 79, 79: 39, 80: 80,
+}
+
+
+def layout_at(position):
+    """The design played as campaign level `position`."""
+    return LEVELS[CAMPAIGN.get(position, position)]
+
+
 def main():
     if "--print" in sys.argv:
-        for n, spec in sorted(LEVELS.items()):
+        for n in sorted(LEVELS):
+            spec = layout_at(n)
             print(n, spec["balls"], [(i["name"], i["x"], i["y"]) for i in spec["items"]])
         return
     only = {int(a) for a in sys.argv[1:] if a.isdigit()}
-    for n, spec in sorted(LEVELS.items()):
+    for n in sorted(LEVELS):
+        spec = layout_at(n)
         if only and n not in only:
             continue
         if spec.get("hand_made"):

@@ -135,7 +135,7 @@ class Game:
 
 
 def solve_seed(game, n, seed, max_tries):
-    spec = make_levels.LEVELS[n]
+    spec = make_levels.layout_at(n)
     timed = any(i.get("ring") or i.get("onoff") or i["kind"] == "brick" for i in spec["items"])
     waits = list(range(0, 90, 3)) if timed else [0]
     lines = ['pref Level "%d"' % n, "# seed %d" % seed, "wait 1"]
@@ -183,7 +183,7 @@ def main():
     game = Game(a.game)
     os.makedirs(DATA, exist_ok=True)
     for n in a.levels:
-        spec = make_levels.LEVELS[n]
+        spec = make_levels.layout_at(n)
         npots = sum(i["kind"] == "pot" for i in spec["items"])
         want = math.factorial(npots)
         orders = {}

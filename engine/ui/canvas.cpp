@@ -109,7 +109,7 @@ PLONK_REGISTER(Canvas)
 
 namespace ui_detail {
 
-SDL_Rect ScreenBounds(const Affine& m, Rect r) {
+Rect Bounds(const Affine& m, Rect r) {
     Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y + r.h}),
                  m.Apply({r.x + r.w, r.y + r.h})};
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
@@ -119,8 +119,14 @@ SDL_Rect ScreenBounds(const Affine& m, Rect r) {
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     }
-    int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
-    return {ix0, iy0, static_cast<int>(std::ceil(x1)) - ix0, static_cast<int>(std::ceil(y1)) - iy0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect ScreenBounds(const Affine& m, Rect r) {
+    Rect b = Bounds(m, r);
+    int ix0 = static_cast<int>(std::floor(b.x)), iy0 = static_cast<int>(std::floor(b.y));
+    return {ix0, iy0, static_cast<int>(std::ceil(b.x + b.w)) - ix0,
+            static_cast<int>(std::ceil(b.y + b.h)) - iy0};
 }
 
 namespace {

@@ -4,24 +4,11 @@
 
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_walk.h"
 
 namespace eng {
 
-namespace {
-// Bounds of r under m, as an axis-aligned rectangle.
-Rect Bounds(const Affine& m, Rect r) {
-    Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y + r.h}),
-                 m.Apply({r.x + r.w, r.y + r.h})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const Vec2& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-}  // namespace
+using ui_detail::Bounds;
 
 void ScrollRect::BeginDrag(Vec2 screen) {
     Object* c = content.get();

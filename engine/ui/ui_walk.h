@@ -24,6 +24,9 @@ struct Visit {
 void Walk(Canvas& canvas, const std::function<void(const Visit&)>& fn);
 
 // Pixel bounds of t's rect.
+// The axis-aligned bounds of r under m.
+Rect Bounds(const Affine& m, Rect r);
+// The same, rounded out to whole pixels.
 SDL_Rect ScreenBounds(const Affine& toScreen, Rect r);
 
 }  // namespace eng::ui_detail

@@ -20,11 +20,15 @@ std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height) {
         Log::Warn("RENDER", std::string("cannot make the off-screen target: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(r->renderer_.get(), SDL_BLENDMODE_BLEND);
-    r->sprites_ = std::make_unique<SpriteCache>(r->renderer_.get());
-    r->text_ = std::make_unique<TextCache>(r->renderer_.get());
-    r->SyncSize();
+    r->Ready();
     return r;
+}
+
+void Renderer::Ready() {
+    SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+    sprites_ = std::make_unique<SpriteCache>(renderer_.get());
+    text_ = std::make_unique<TextCache>(renderer_.get());
+    SyncSize();
 }
 
 std::unique_ptr<Renderer> Renderer::CreateWindow(int width, int height) {
@@ -53,10 +57,7 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(int width, int height) {
                   std::string("cannot make a renderer for the window: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(r->renderer_.get(), SDL_BLENDMODE_BLEND);
-    r->sprites_ = std::make_unique<SpriteCache>(r->renderer_.get());
-    r->text_ = std::make_unique<TextCache>(r->renderer_.get());
-    r->SyncSize();
+    r->Ready();
     return r;
 }
 

@@ -70,6 +70,8 @@ class Renderer {
 
   private:
     Renderer() = default;
+    // The set-up both targets share once their SDL renderer exists.
+    void Ready();
     void SyncSize();
 
     WindowPtr window_;

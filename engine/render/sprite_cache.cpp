@@ -1,4 +1,5 @@
 #include "engine/render/sprite_cache.h"
+#include "engine/render/cache_eviction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,12 +93,7 @@ SDL_Texture* SpriteCache::Get(const std::string& name, float pixelWidth, float p
 
 void SpriteCache::EndFrame(std::uint64_t frame, std::uint64_t keepFrames) {
     frame_ = frame;
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame > it->second.lastUsed + keepFrames)
-            it = textures_.erase(it);
-        else
-            ++it;
-    }
+    EvictUnused(textures_, frame, keepFrames);
 }
 
 void SpriteCache::Clear() {

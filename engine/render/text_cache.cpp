@@ -1,4 +1,5 @@
 #include "engine/render/text_cache.h"
+#include "engine/render/cache_eviction.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -82,12 +83,7 @@ TextCache::Rendered TextCache::Get(const std::string& text, int pixelSize, bool 
 
 void TextCache::EndFrame(std::uint64_t frame, std::uint64_t keepFrames) {
     frame_ = frame;
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame > it->second.lastUsed + keepFrames)
-            it = textures_.erase(it);
-        else
-            ++it;
-    }
+    EvictUnused(textures_, frame, keepFrames);
 }
 
 }  // namespace eng

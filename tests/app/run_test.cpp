@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -19,17 +20,10 @@ namespace fs = std::filesystem;
 class ScriptedRun : public testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               (std::string("plonk_app_") + info->test_suite_name() + "_" + info->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
         eng::Log::SetEcho(false);
     }
-    void TearDown() override {
-        eng::Log::SetEcho(true);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { eng::Log::SetEcho(true); }
 
     // Runs `script` headless on the test scenes; the messages land in err_.
     int RunScript(const std::string& script, app::Options o = {}) {
@@ -56,7 +50,8 @@ class ScriptedRun : public testing::Test {
         return (dir_ / "script.txt").string() + ":" + std::to_string(line) + ": ";
     }
 
-    fs::path dir_;
+    TempFolder scratch_;
+    fs::path dir_ = scratch_.path();
     std::ostringstream err_;
 };
 

@@ -5,11 +5,11 @@
 #include "app/runtime.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -73,16 +74,12 @@ std::string PrintSolution(const testing::TestParamInfo<Solution>& info) {
 class LevelSolution : public testing::TestWithParam<Solution> {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("plonk_levels_" + PrintSolution({GetParam(), 0}));
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
         eng::Log::SetEcho(false);
     }
-    void TearDown() override {
-        eng::Log::SetEcho(true);
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
+    void TearDown() override { eng::Log::SetEcho(true); }
+    TempFolder scratch_;
+    fs::path dir_ = scratch_.path();
 };
 
 TEST_P(LevelSolution, WinsTheLevel) {

@@ -14,6 +14,7 @@
 
 #include "app/runtime.h"
 #include "engine/core/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -21,20 +22,8 @@ namespace fs = std::filesystem;
 
 class SandboxRun : public testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = fs::temp_directory_path() / ("plonk_sandbox_" + name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        eng::Log::SetEcho(false);
-    }
-    void TearDown() override {
-        eng::Log::SetEcho(true);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { eng::Log::SetEcho(false); }
+    void TearDown() override { eng::Log::SetEcho(true); }
 
     // A headless run of the shipped Sandbox scene from fresh save data;
     // `script` is a file in the test data ("" for none).
@@ -58,7 +47,8 @@ class SandboxRun : public testing::Test {
         return ss.str();
     }
 
-    fs::path dir_;
+    TempFolder scratch_;
+    fs::path dir_ = scratch_.path();
     std::ostringstream err_;
 };
 

@@ -6,27 +6,15 @@ The pieces (pot, block, brick) come from shapes.py, which needs nothing
 from make_levels, so make_levels can load this module at its own start.
 """
 
-from shapes import block, brick, pot  # noqa: F401
+from shapes import GROUND, block, brick, pillar, pot, shelf  # noqa: F401
 
 
-GROUND = -4.0
 ON_GRASS = -3.55  # a pot standing on the grass
-
-
-def pillar(name, x, top, w=0.8, sprite="wall", strip=True):
-    """A column standing on the grass with its top at y = top."""
-    h = top - GROUND
-    return block(name, sprite, x, GROUND + h / 2, w, h, strip)
 
 
 def hanging(name, x, bottom, top, w=0.8, sprite="wall"):
     """A wall piece between two heights (the upper part of a window)."""
     return block(name, sprite, x, (bottom + top) / 2, w, top - bottom)
-
-
-def shelf(name, x, top, w=2.0, h=0.4):
-    """A floating platform with its top at y = top."""
-    return block(name, "platform", x, top - h / 2, w, h)
 
 
 def on(top):

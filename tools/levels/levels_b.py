@@ -6,21 +6,11 @@ World units, y up, grass top at y = -4, band centre at (-6, -1.784); the
 dict shapes are the ones make_levels.py writes out.
 """
 
-from shapes import block, brick, pot  # noqa: F401
+from shapes import GROUND as GRASS, block, brick, pillar, pot  # noqa: F401
+from shapes import shelf as slab  # noqa: F401
 
 
-GRASS = -4.0
 POT_R = 0.38  # a pot resting on a top stands this far above it
-
-
-def pillar(name, x, top, w=0.8, sprite="wall"):
-    """A wall standing on the grass, its top at y = top."""
-    return block(name, sprite, x, (top + GRASS) / 2, w, top - GRASS)
-
-
-def slab(name, x, top, w, h=0.4):
-    """A floating platform whose top is at y = top."""
-    return block(name, "platform", x, top - h / 2, w, h)
 
 
 def door(name, x, y, left=True, h=2.0):

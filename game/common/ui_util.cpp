@@ -58,18 +58,8 @@ void SetText(Object* o, const std::string& text) {
     if (auto* t = TextOn(o)) t->text = text;
 }
 
-std::string GetText(Object* o) {
-    auto* t = TextOn(o);
-    return t ? t->text : std::string();
-}
-
 void SetSprite(Object* o, const eng::Sprite& sprite) {
     if (auto* image = o ? o->GetComponent<eng::Image>() : nullptr) image->sprite = sprite;
-}
-
-eng::Sprite GetSprite(Object* o) {
-    auto* image = o ? o->GetComponent<eng::Image>() : nullptr;
-    return image ? image->sprite : eng::Sprite{};
 }
 
 eng::Tween* TweenImageColor(Object& o, eng::Color to, double seconds) {

@@ -30,11 +30,9 @@ void BindButton(eng::Object* button, std::function<void()> onClick);
 
 // The text of the label on `o` (or on its child "Text" when `o` has none).
 void SetText(eng::Object* o, const std::string& text);
-std::string GetText(eng::Object* o);
 
 // The picture of the image on `o`.
 void SetSprite(eng::Object* o, const eng::Sprite& sprite);
-eng::Sprite GetSprite(eng::Object* o);
 
 // Tweens the colour of the image on `o`; nullptr when it has no image.
 eng::Tween* TweenImageColor(eng::Object& o, eng::Color to, double seconds);

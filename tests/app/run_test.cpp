@@ -171,7 +171,9 @@ TEST_F(ScriptedRun, MalformedScriptRunsNothing) {
 }
 
 TEST_F(ScriptedRun, DumpHasEverySectionAndRepeatsByteForByte) {
-    const std::string script = "pref Coins 5\nwait 1\nclick OkBtn\nframes 30\n";
+    // The clock is set: a run that reads the wall clock cannot repeat.
+    const std::string script =
+        "clock 2026-12-22T10:00:00\npref Coins 5\nwait 1\nclick OkBtn\nframes 30\n";
     app::Options o;
     o.dump = (dir_ / "a.json").string();
     ASSERT_EQ(RunScript(script, o), app::kExitOk) << err_.str();

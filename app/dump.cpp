@@ -1,8 +1,8 @@
 #include "app/dump.h"
 
-#include "app/dump_hooks.h"
 #include "engine/assets/dump.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/dump_hooks.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/platform/platform.h"
@@ -25,7 +25,7 @@ std::string LinkName(const Json& link) {
 // Until the game registers "panelStack", read the panel stack manager's
 // `stack` field through the registry, if there is one.
 Json PanelStack(eng::World& world) {
-    if (const auto* hook = DumpHooks::Find("panelStack")) return (*hook)();
+    if (const auto* hook = eng::DumpHooks::Find("panelStack")) return (*hook)();
     Json names = Json::array();
     eng::Component* c = world.FindComponent("StackManager");
     const eng::TypeInfo* info = c ? eng::Registry::Get().Find(c->TypeName()) : nullptr;
@@ -56,7 +56,7 @@ Json BuildDump(eng::World& world) {
     for (const auto& r : eng::Platform::OpenUrlRequests())
         urls.push_back({{"url", r.url}, {"accepted", r.accepted}});
     j["platform"] = {{"name", eng::Platform::Name()}, {"openedUrls", std::move(urls)}};
-    for (const auto& [key, fn] : DumpHooks::All())
+    for (const auto& [key, fn] : eng::DumpHooks::All())
         if (key != "panelStack") j[key] = fn();
     return j;
 }

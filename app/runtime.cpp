@@ -1,21 +1,22 @@
 #include "app/runtime.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include <SDL2/SDL.h>
 
 #include "app/dump.h"
 #include "app/script.h"
+#include "app/script_runner.h"
 #include "engine/assets/asset_root.h"
 #include "engine/assets/scenes.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/reflect.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -26,112 +27,32 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
 #include "engine/render/asset_dir.h"
-#include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs.h"
-#include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 
 namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
-constexpr double kFrameTime = 1.0 / 60.0;
 constexpr std::uint64_t kHeadlessSeed = 1;
-constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 // A window frame longer than this (a stall, a dragged window) counts as this
 // long, so one hiccup does not throw the game forward.
 constexpr double kMaxFrameTime = 0.1;
 
-// A real click on the object's button (the nearest at or above it, as the
-// pointer would reach): listeners and persistent calls. A button that is not
-// interactable does nothing. False with a reason when there is no button.
-bool ClickButton(eng::Object& o, std::string& why) {
-    auto* button = eng::FindInParents<eng::Button>(o);
-    if (!button) {
-        why = "no button at or above " + o.path();
-        return false;
-    }
-    if (!button->interactable)
-        eng::Log::Warn("SCRIPT", "click " + o.path() + ": the button is not interactable");
-    button->Click();
-    return true;
-}
-
-// ------------------------------------------------------------------ compare
-
-bool NearlyEqual(double a, double b) {
-    return std::fabs(a - b) <= 1e-4 * std::max({1.0, std::fabs(a), std::fabs(b)});
-}
-
-std::string Shown(const Json& j) {
-    return j.is_string() ? "'" + j.get<std::string>() + "'" : j.dump();
-}
-
-// Whether `found OP value` holds; `why` is set when the two cannot be compared.
-bool Compare(const Json& found, CompareOp op, const ScriptValue& v, std::string& why) {
-    int order = 0;  // found <=> value, for numbers
-    bool equal = false;
-    if (v.kind == ScriptValue::Kind::Number) {
-        if (!found.is_number()) {
-            why = "found " + Shown(found) + ", not a number";
-            return false;
-        }
-        double f = found.get<double>();
-        equal = NearlyEqual(f, v.number);
-        order = equal ? 0 : (f < v.number ? -1 : 1);
-    } else if (found.is_boolean() && v.kind == ScriptValue::Kind::Word &&
-               (v.text == "true" || v.text == "false")) {
-        equal = found.get<bool>() == (v.text == "true");
-    } else if (found.is_string()) {
-        equal = found.get<std::string>() == v.text;
-    } else {
-        // Lists and the like compare by their JSON text: [1,2,0].
-        equal = found.dump() == v.text;
-    }
-    switch (op) {
-        case CompareOp::Eq:
-            return equal;
-        case CompareOp::Ne:
-            return !equal;
-        case CompareOp::Lt:
-            return order < 0;
-        case CompareOp::Gt:
-            return order > 0;
-        case CompareOp::Le:
-            return order <= 0;
-        case CompareOp::Ge:
-            return order >= 0;
-    }
-    return false;
-}
-
-// The label text of an object: the first component with a registry field
-// named "text".
-std::optional<std::string> LabelText(const eng::Object& o) {
-    for (const auto& c : o.components()) {
-        if (c->destroyed()) continue;
-        const auto* info = eng::Registry::Get().Find(c->TypeName());
-        const auto* f = info ? info->FindField("text") : nullptr;
-        if (!f) continue;
-        Json t = f->write(*c);
-        if (t.is_string()) return t.get<std::string>();
-    }
-    return std::nullopt;
-}
-
-// ------------------------------------------------------------------ runner
-
+// One run: set-up (StartUp, LoadStartScene), the frame loop (Loop) and
+// shut-down (Finish, the destructor). The script's commands are played by a
+// ScriptRunner between frames.
 class Runner {
   public:
     Runner(const Options& o, const RunEnvironment& env)
         : o_(o), env_(env), err_(env.err ? *env.err : std::cerr) {}
 
     ~Runner() {
+        commands_.reset();
         world_.reset();
         eng::Prefs::Close();
         eng::Input::Reset();
@@ -167,19 +88,14 @@ class Runner {
         }
         // Preferences, the clock and the services' behaviour given before
         // anything else are in place before the first scene wakes.
-        while (next_ < script_.commands.size() && IsSetup(script_.commands[next_]))
-            if (!RunCommand(script_.commands[next_++])) return Finish(kExitExpectFailed);
+        commands_.emplace(*world_, script_, err_);
+        while (next_ < script_.commands.size() && IsSetupCommand(script_.commands[next_]))
+            if (!commands_->Run(script_.commands[next_++]).ok) return Finish(kExitExpectFailed);
         if (int bad = LoadStartScene(); bad != kExitOk) return bad;
         return Finish(Loop());
     }
 
   private:
-    static bool IsSetup(const Command& c) {
-        using K = Command::Kind;
-        return c.kind == K::Pref || c.kind == K::Clock || c.kind == K::Ads || c.kind == K::Video ||
-               c.kind == K::Remote;
-    }
-
     void StartUp() {
         eng::Log::Clear();
         eng::Input::Reset();
@@ -296,7 +212,7 @@ class Runner {
     // Runs one frame; false when the run should end (quit, frame budget).
     bool Frame() {
         if (!FrameBudgetLeft()) return false;
-        double dt = kFrameTime;
+        double dt = kFixedFrameTime;
         if (!o_.headless) dt = Pace();
         world_->Frame(dt);
         return !QuitAsked();
@@ -335,10 +251,9 @@ class Runner {
             return kExitOk;
         }
         while (next_ < script_.commands.size()) {
-            const Command& c = script_.commands[next_++];
-            pendingFrames_ = 0;
-            if (!RunCommand(c)) return kExitExpectFailed;
-            for (; pendingFrames_ > 0; --pendingFrames_)
+            auto step = commands_->Run(script_.commands[next_++]);
+            if (!step.ok) return kExitExpectFailed;
+            for (; step.frames > 0; --step.frames)
                 if (!Frame()) return kExitOk;
         }
         return kExitOk;
@@ -357,198 +272,14 @@ class Runner {
         return status;
     }
 
-    // ------------------------------------------------------------ commands
-
-    bool Fail(const Command& c, const std::string& what) {
-        err_ << Where(script_, c) << ": " << c.source << ": " << what << "\n";
-        return false;
-    }
-
-    // Script points are pixels of the 1280x720 reference; the screen canvas
-    // scales it uniformly and centres it in the target, and so do we.
-    static eng::Vec2 ReferenceToTarget(eng::Vec2 p) {
-        float w = static_cast<float>(eng::Screen::width());
-        float h = static_cast<float>(eng::Screen::height());
-        float scale = std::min(w / kReferenceWidth, h / kReferenceHeight);
-        return {(w - kReferenceWidth * scale) / 2 + p.x * scale,
-                (h - kReferenceHeight * scale) / 2 + p.y * scale};
-    }
-
-    bool WorldToTarget(const Command& c, eng::Vec2& out) {
-        auto* cam = eng::Camera::main();
-        if (!cam) return Fail(c, "no main camera to place a world point");
-        out = cam->WorldToScreenPoint({c.point.x, c.point.y, 0}).xy();
-        return true;
-    }
-
-    // Runs one command; false when the script fails there.
-    bool RunCommand(const Command& c) {
-        using K = Command::Kind;
-        switch (c.kind) {
-            case K::Wait:
-                pendingFrames_ = std::llround(c.seconds / kFrameTime);
-                return true;
-            case K::Frames:
-                pendingFrames_ = c.count;
-                return true;
-            case K::Press:
-                eng::Input::SetPointerPosition(ReferenceToTarget(c.point));
-                eng::Input::SetPointerDown(true);
-                return true;
-            case K::Move:
-                eng::Input::SetPointerPosition(ReferenceToTarget(c.point));
-                return true;
-            case K::Release:
-                eng::Input::SetPointerDown(false);
-                return true;
-            case K::WPress:
-            case K::WMove: {
-                eng::Vec2 p;
-                if (!WorldToTarget(c, p)) return false;
-                eng::Input::SetPointerPosition(p);
-                if (c.kind == K::WPress) eng::Input::SetPointerDown(true);
-                return true;
-            }
-            case K::Back:
-                eng::Input::PressBack();
-                return true;
-            case K::Click:
-                return Click(c);
-            case K::Call:
-                return Call(c);
-            case K::Clock:
-                eng::Clock::Set(c.clock);
-                return true;
-            case K::Pref:
-                return Pref(c);
-            case K::Ads:
-            case K::Video:
-            case K::Remote: {
-                // Not part of this build yet: say so and go on, so scripts
-                // written for the full game still run their other checks.
-                std::string name = c.source.substr(0, c.source.find(' '));
-                eng::Log::Warn(
-                    "SCRIPT", Where(script_, c) + ": '" + name + "' is not available yet; ignored");
-                return true;
-            }
-            case K::ExpectField:
-                return ExpectField(c);
-            case K::ExpectObject:
-                return ExpectObject(c);
-            case K::ExpectText:
-                return ExpectText(c);
-            case K::ExpectPref:
-                return ExpectPref(c);
-            case K::ExpectLog:
-                if (eng::Log::Contains(c.value.text)) return true;
-                return Fail(c, "no log line contains \"" + c.value.text + "\"");
-            case K::Screenshot:
-                if (draw_->LatestFrame().SavePng(c.path)) return true;
-                return Fail(c, "cannot write the screenshot " + c.path);
-            case K::Dump: {
-                std::string why;
-                if (WriteDump(*world_, c.path, &why)) return true;
-                return Fail(c, "cannot write the dump: " + why);
-            }
-        }
-        return Fail(c, "unknown command");
-    }
-
-    bool Click(const Command& c) {
-        eng::Object* o = FindActiveByPath(*world_, c.path);
-        if (!o) {
-            bool inactive = !FindByPath(*world_, c.path).empty();
-            return Fail(c, inactive ? "the object is inactive" : "no object matches the path");
-        }
-        std::string why;
-        if (!ClickButton(*o, why)) return Fail(c, why + " (at " + o->path() + ")");
-        pendingFrames_ = 1;
-        return true;
-    }
-
-    bool Call(const Command& c) {
-        const auto* info = eng::Registry::Get().Find(c.type);
-        if (!info) return Fail(c, "no component type '" + c.type + "'");
-        const auto* m = info->FindMethod(c.member);
-        if (!m) {
-            std::string names;
-            for (const auto& mm : info->methods) names += (names.empty() ? "" : ", ") + mm.name;
-            return Fail(c, c.type + " has no operation '" + c.member +
-                               "' (it has: " + (names.empty() ? "none" : names) + ")");
-        }
-        if (m->takesArgument && !c.hasArg)
-            return Fail(c, c.type + "." + c.member + " needs an argument");
-        if (!m->takesArgument && c.hasArg)
-            return Fail(c, c.type + "." + c.member + " takes no argument");
-        eng::Component* comp = world_->FindComponent(c.type);
-        if (!comp) return Fail(c, "no live " + c.type + " in the scene");
-        std::string why;
-        if (!m->call(*comp, c.arg, why)) return Fail(c, why);
-        return true;
-    }
-
-    bool Pref(const Command& c) {
-        if (c.value.kind == ScriptValue::Kind::Text) {
-            eng::Prefs::SetString(c.key, c.value.text);
-            return true;
-        }
-        long long v = std::llround(c.value.number);
-        if (v < INT32_MIN || v > INT32_MAX) return Fail(c, "the number does not fit a preference");
-        eng::Prefs::SetInt(c.key, static_cast<int>(v));
-        return true;
-    }
-
-    bool ExpectField(const Command& c) {
-        const auto* info = eng::Registry::Get().Find(c.type);
-        if (!info) return Fail(c, "no component type '" + c.type + "'");
-        const auto* f = info->FindField(c.member);
-        if (!f) return Fail(c, c.type + " has no field '" + c.member + "'");
-        eng::Component* comp = world_->FindComponent(c.type);
-        if (!comp) return Fail(c, "no live " + c.type + " in the scene");
-        Json found = f->write(*comp);
-        std::string why;
-        if (Compare(found, c.op, c.value, why)) return true;
-        return Fail(c, why.empty() ? "found " + Shown(found) : why);
-    }
-
-    bool ExpectObject(const Command& c) {
-        auto matches = FindByPath(*world_, c.path);
-        bool active = FindActiveByPath(*world_, c.path) != nullptr;
-        std::string state = matches.empty() ? "missing" : active ? "active" : "inactive";
-        if (state == c.word) return true;
-        return Fail(c, "found it " + state);
-    }
-
-    bool ExpectText(const Command& c) {
-        eng::Object* o = FindActiveByPath(*world_, c.path);
-        if (!o) {
-            auto all = FindByPath(*world_, c.path);
-            if (all.empty()) return Fail(c, "no object matches the path");
-            o = all.back();
-        }
-        auto text = LabelText(*o);
-        if (!text) return Fail(c, "the object at " + o->path() + " has no text label");
-        bool equal = *text == c.value.text;
-        if (equal == (c.op == CompareOp::Eq)) return true;
-        return Fail(c, "found \"" + *text + "\"");
-    }
-
-    bool ExpectPref(const Command& c) {
-        Json all = eng::Prefs::Store().ToJson();
-        if (!all.contains(c.key)) return Fail(c, "no preference '" + c.key + "'");
-        std::string why;
-        if (Compare(all[c.key], c.op, c.value, why)) return true;
-        return Fail(c, why.empty() ? "found " + Shown(all[c.key]) : why);
-    }
-
     const Options& o_;
     const RunEnvironment& env_;
     std::ostream& err_;
     Script script_;
     std::size_t next_ = 0;
-    long long pendingFrames_ = 0;
     std::unique_ptr<eng::World> world_;
-    eng::DrawSystem* draw_ = nullptr;  // owned by world_, lives as long as it
+    std::optional<ScriptRunner> commands_;  // plays script_ on world_
+    eng::DrawSystem* draw_ = nullptr;       // owned by world_, lives as long as it
     bool haveScenes_ = false;
     eng::SceneList scenes_;
     bool paced_ = false;

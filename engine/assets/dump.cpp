@@ -38,8 +38,13 @@ Json DumpTree(const Object& o) {
                 {"tag", o.tag()},
                 {"active", o.activeSelf()},
                 {"activeInHierarchy", o.activeInHierarchy()},
-                {"position", Vec(t.position())}};
-    if (t.isRect()) out["anchoredPosition"] = Vec(t.anchoredPosition3D());
+                {"position", Vec(t.position())},
+                {"rotation", t.rotation()}};
+    if (t.isRect()) {
+        out["anchoredPosition"] = Vec(t.anchoredPosition3D());
+        const Vec2 size = t.size();
+        out["size"] = Json::array({size.x, size.y});
+    }
     Json comps = Json::array();
     for (const auto& c : o.components())
         if (!c->destroyed()) comps.push_back(DumpComponent(*c));

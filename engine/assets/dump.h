@@ -3,7 +3,8 @@
 // DumpWorld gives a list with one entry per live root object, in creation
 // order; each entry (DumpObject) is
 //   {"name", "tag", "active" (its own flag), "activeInHierarchy",
-//    "position": [x, y, z] (world), "anchoredPosition": [x, y, z] (rects only),
+//    "position": [x, y, z] (world), "rotation": degrees about z (world),
+//    "anchoredPosition": [x, y, z] and "size": [w, h] (rects only),
 //    "components": [{"type", "enabled", <every registered field by name>}],
 //    "children": [ ... ]}
 // Numbers are written in their shortest exact float form (0.1, not

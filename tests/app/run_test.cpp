@@ -1,7 +1,7 @@
 // Scripted headless runs against the small scene in data/scenes.
 #include "app/runtime.h"
 
-#include "app/dump_hooks.h"
+#include "engine/core/dump_hooks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -195,19 +195,19 @@ TEST_F(ScriptedRun, DumpHasEverySectionAndRepeatsByteForByte) {
 }
 
 TEST_F(ScriptedRun, GameContributesDumpSections) {
-    app::DumpHooks::Register("panelStack", [] { return app::Json::array({"Settings"}); });
-    app::DumpHooks::Register("coins", [] { return app::Json(300); });
+    eng::DumpHooks::Register("panelStack", [] { return eng::Json::array({"Settings"}); });
+    eng::DumpHooks::Register("coins", [] { return eng::Json(300); });
     app::Options o;
     o.headless = true;
     o.frames = 1;
     o.platform = "android";
     o.dump = (dir_ / "d.json").string();
     int status = Run(o);
-    app::DumpHooks::Unregister("panelStack");
-    app::DumpHooks::Unregister("coins");
+    eng::DumpHooks::Unregister("panelStack");
+    eng::DumpHooks::Unregister("coins");
     ASSERT_EQ(status, app::kExitOk) << err_.str();
     auto j = nlohmann::json::parse(Read(dir_ / "d.json"));
-    EXPECT_EQ(j["panelStack"], app::Json::array({"Settings"}));
+    EXPECT_EQ(j["panelStack"], eng::Json::array({"Settings"}));
     EXPECT_EQ(j["coins"], 300);
     EXPECT_EQ(j["platform"]["name"], "android");
 }

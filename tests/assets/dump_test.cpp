@@ -16,7 +16,7 @@ TEST(Dump, ListsLiveTreesWithWorldPlacementAndEveryField) {
         "components": [{"type": "Probe", "Count": 3, "Target": "Child"}],
         "children": [
             {"name": "Child", "active": false, "transform": {"position": [2, 0, 0]}},
-            {"name": "Panel", "rect": {"anchoredPosition": [5, 6]},
+            {"name": "Panel", "rect": {"anchoredPosition": [5, 6], "size": [40, 20]},
              "components": [{"type": "Partner", "enabled": false}]},
             {"name": "Doomed"}
         ]})"));
@@ -30,7 +30,9 @@ TEST(Dump, ListsLiveTreesWithWorldPlacementAndEveryField) {
     EXPECT_EQ(r["tag"], "Player");
     EXPECT_EQ(r["active"], true);
     EXPECT_EQ(r["position"], Json::array({1, 0.1, 0}));  // no float noise
+    EXPECT_EQ(r["rotation"], 0);
     EXPECT_FALSE(r.contains("anchoredPosition"));
+    EXPECT_FALSE(r.contains("size"));
     const Json& probe = r["components"][0];
     EXPECT_EQ(probe["type"], "Probe");
     EXPECT_EQ(probe["enabled"], true);
@@ -45,8 +47,20 @@ TEST(Dump, ListsLiveTreesWithWorldPlacementAndEveryField) {
     EXPECT_EQ(child["position"], Json::array({3, 0.1, 0}));
     const Json& panel = r["children"][1];
     EXPECT_EQ(panel["anchoredPosition"], Json::array({5, 6, 0}));
+    EXPECT_EQ(panel["size"], Json::array({40, 20}));
     EXPECT_EQ(panel["components"][0]["enabled"], false);
     EXPECT_EQ(dump[1]["name"], "Second");
+}
+
+// Rotation is the world turn about z, in degrees: the parents' turns added.
+TEST(Dump, RotationIsTheWorldTurnInDegrees) {
+    eng::World world;
+    eng::InstantiateJson(Json::parse(R"({
+        "name": "Arm", "transform": {"rotation": 30},
+        "children": [{"name": "Hand", "transform": {"rotation": 15.5}}]})"));
+    const Json dump = eng::DumpWorld(world);
+    EXPECT_EQ(dump[0]["rotation"], 30);
+    EXPECT_EQ(dump[0]["children"][0]["rotation"], 45.5);
 }
 
 }  // namespace

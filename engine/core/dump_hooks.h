@@ -2,11 +2,11 @@
 // contributor once (a static initialiser in its .cpp); the dump calls it at
 // write time, on the main thread, with the world still alive.
 //
-//   static const bool reg = app::DumpHooks::Register("panelStack", [] {
-//       return app::Json(StackManager::PanelNames());
+//   static const bool reg = eng::DumpHooks::Register("panelStack", [] {
+//       return eng::Json(StackManager::PanelNames());
 //   });
 //
-// Header-only so the game can register without linking the app's library.
+// Header-only, in the engine, so the game registers without knowing the app.
 #pragma once
 
 #include <functional>
@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace app {
+namespace eng {
 
 using Json = nlohmann::json;
 
@@ -42,4 +42,4 @@ class DumpHooks {
     }
 };
 
-}  // namespace app
+}  // namespace eng

@@ -1,8 +1,30 @@
 #include "engine/core/component.h"
 
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/core/world.h"
 
 namespace eng {
+
+namespace detail {
+int ComponentClassIndex(const Component& c) {
+    // Per thread first, so that attaching rarely takes the lock.
+    thread_local std::unordered_map<std::type_index, int> local;
+    std::type_index type(typeid(c));
+    if (auto it = local.find(type); it != local.end()) return it->second;
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, int> shared;
+    int index;
+    {
+        std::lock_guard lock(mutex);
+        index = shared.emplace(type, static_cast<int>(shared.size())).first->second;
+    }
+    local.emplace(type, index);
+    return index;
+}
+}  // namespace detail
 
 void Component::SetEnabled(bool enabled) {
     if (dead_ || enabled_ == enabled) return;

@@ -75,16 +75,42 @@ class Component {
     virtual void OnCollisionEnter2D(const Collision2D&) {}
     virtual void OnTriggerEnter2D(const Trigger2D&) {}
 
+    // The index of this component's class, for ComponentCast.
+    int classIndex() const { return classIndex_; }
+
   private:
     friend class World;
     friend class Object;
     Object* object_ = nullptr;  // the owner; a component never outlives it
+    int classIndex_ = -1;
     Id id_;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool dead_ = false;
 };
+
+namespace detail {
+template <class T>
+int FillCast(Component* c, int index) {
+    T* t = dynamic_cast<T*>(c);
+    int v = t ? static_cast<int>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) + kCastBias
+              : kCastNo;
+    castTable<T>[index].store(v, std::memory_order_relaxed);
+    return v;
+}
+}  // namespace detail
+
+template <class T>
+T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    int index = c->classIndex();
+    if (index < 0 || index >= detail::kMaxComponentClasses) return dynamic_cast<T*>(c);
+    int v = detail::castTable<T>[index].load(std::memory_order_relaxed);
+    if (v == detail::kCastUnknown) v = detail::FillCast<T>(c, index);
+    if (v == detail::kCastNo) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + (v - detail::kCastBias));
+}
 
 template <class T>
 T* Object::GetComponentInChildren(bool includeInactive) const {

@@ -39,6 +39,7 @@ Component* Object::AddComponent(std::unique_ptr<Component> c) {
 Component* Object::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
+    raw->classIndex_ = detail::ComponentClassIndex(*raw);
     components_.push_back(std::move(c));
     world_.OnComponentAdded(*this, *raw);
     return raw;

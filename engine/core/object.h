@@ -2,6 +2,9 @@
 // owns every object; everyone else links to one through a Handle<Object>.
 #pragma once
 
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +17,22 @@ namespace eng {
 
 class World;
 class Component;
+
+namespace detail {
+// Component casts without dynamic_cast on every look-up: each component
+// class gets a small index when its first instance is attached, and for
+// every T the answer "is a component of class i a T, and where is the T in
+// it" is worked out once and kept. The tables are shared by all threads;
+// racing writers store the same value.
+inline constexpr int kMaxComponentClasses = 1024;
+inline constexpr int kCastUnknown = 0, kCastNo = INT_MIN, kCastBias = 1 << 20;
+template <class T>
+inline std::atomic<int> castTable[kMaxComponentClasses];
+// The index of the component's class (assigned on first use).
+int ComponentClassIndex(const Component& c);
+template <class T>
+int FillCast(Component* c, int index);
+}  // namespace detail
 
 class Object {
   public:
@@ -57,7 +76,7 @@ class Object {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDead(*c)) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && !IsComponentDead(*c)) return t;
         return nullptr;
     }
     template <class T>
@@ -90,5 +109,9 @@ class Object {
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+// dynamic_cast<T*>(c) for components, through the class tables.
+template <class T>
+T* ComponentCast(Component* c);
 
 }  // namespace eng

@@ -134,9 +134,21 @@ void World::FinishConstruction(Object& root) {
     if (!root.dead_ && root.activeInHierarchy()) WakeTree(root);
 }
 
+const std::vector<Component*>& World::Tracked(const void* key, bool (*matches)(Component*)) {
+    for (auto& t : tracked_)
+        if (t->key == key) return t->list;
+    auto t = std::make_unique<TrackedList>(TrackedList{key, matches, {}});
+    for (Component* c : components_)
+        if (!c->dead_ && matches(c)) t->list.push_back(c);
+    tracked_.push_back(std::move(t));
+    return tracked_.back()->list;
+}
+
 void World::OnComponentAdded(Object& o, Component& c) {
     c.id_ = Register(nullptr, &c);
     components_.push_back(&c);
+    for (auto& t : tracked_)
+        if (t->matches(&c)) t->list.push_back(&c);
     if (!o.constructing_ && !o.dead_ && o.activeInHierarchy()) Wake(c);
 }
 
@@ -427,8 +439,8 @@ void World::AdvanceTweens(double dt) {
 
 void World::AdvanceAnimations(double dt) {
     std::vector<Id> players;
-    for (auto* c : components_)
-        if (!c->dead_ && dynamic_cast<Animation*>(c)) players.push_back(c->id_);
+    for (auto* c : ComponentsOf<Animation>())
+        if (!c->dead_) players.push_back(c->id_);
     for (Id id : players)
         if (auto* a = static_cast<Animation*>(ResolveComponent(id)); a && a->isActiveAndEnabled())
             a->Advance(dt);
@@ -455,6 +467,7 @@ void World::Flush() {
     });
     std::erase_if(tweens_, [this](auto& t) { return !t->alive() || !IsAlive(t->target_); });
     std::erase_if(components_, [](Component* c) { return c->dead_; });
+    for (auto& t : tracked_) std::erase_if(t->list, [](Component* c) { return c->dead_; });
     for (auto& o : objects_)
         if (!o->dead_) std::erase_if(o->components_, [](auto& c) { return c->dead_; });
     std::erase_if(objects_, [](auto& o) { return o->dead_; });

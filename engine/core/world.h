@@ -91,6 +91,15 @@ class World {
     std::vector<Object*> AllObjects() const;
     // First live component of the type name, in creation order; active first.
     Component* FindComponent(std::string_view typeName) const;
+    // Components that are a T, in creation order, the destroyed ones among
+    // them until the end of the frame: a list the world keeps as components
+    // come and go (made on first use). Entries are Component pointers to
+    // a T (ComponentCast<T> gives the T). Do not hold across frames.
+    template <class T>
+    const std::vector<Component*>& ComponentsOf() {
+        return Tracked(&detail::castTable<T>[0], [](Component* c) { return ComponentCast<T>(c) != nullptr; });
+    }
+
     template <class T>
     T* FindObjectOfType() const {
         for (auto& o : objects_)
@@ -163,6 +172,13 @@ class World {
         bool dead = false;
     };
 
+    struct TrackedList {
+        const void* key;
+        bool (*matches)(Component*);
+        std::vector<Component*> list;
+    };
+    const std::vector<Component*>& Tracked(const void* key, bool (*matches)(Component*));
+
     Id Register(Object* o, Component* c);
     void Unregister(Id id);
     void MarkDead(Object& o);
@@ -184,6 +200,7 @@ class World {
     std::vector<std::uint32_t> freeSlots_;
     std::vector<std::unique_ptr<Object>> objects_;  // creation order
     std::vector<Component*> components_;            // creation order
+    std::vector<std::unique_ptr<TrackedList>> tracked_;  // stable addresses
     std::vector<Id> pendingStarts_;
     std::vector<RoutineEntry> routines_;
     std::vector<std::unique_ptr<Tween>> tweens_;

@@ -48,7 +48,7 @@ float WrapAngle(float radians) {
 }
 
 bool LiveCollider(const Component& c, Collider2D*& out) {
-    out = c.destroyed() ? nullptr : dynamic_cast<Collider2D*>(const_cast<Component*>(&c));
+    out = c.destroyed() ? nullptr : ComponentCast<Collider2D>(const_cast<Component*>(&c));
     return out && out->enabled();
 }
 

@@ -45,16 +45,17 @@ void DrawSystem::Render() {
     };
     std::vector<Item> items;
     if (world) {
-        for (Object* o : world->AllObjects()) {
-            if (!o->activeInHierarchy()) continue;
-            const auto& comps = o->components();
-            for (std::size_t i = 0; i < comps.size(); ++i) {
-                auto* d = dynamic_cast<Drawable*>(comps[i].get());
-                if (!d || d->destroyed() || !d->Visible()) continue;
-                bool overlay = d->IsOverlay();
-                items.push_back({overlay, overlay ? 0 : d->SortingLayerIndex(), d->SortingOrder(),
-                                 o->serial(), i, d});
-            }
+        for (Component* c : world->ComponentsOf<Drawable>()) {
+            if (c->destroyed()) continue;
+            Object& o = c->gameObject();
+            auto* d = ComponentCast<Drawable>(c);
+            if (!o.activeInHierarchy() || !d->Visible()) continue;
+            const auto& comps = o.components();
+            std::size_t i = 0;
+            while (i < comps.size() && comps[i].get() != c) ++i;
+            bool overlay = d->IsOverlay();
+            items.push_back({overlay, overlay ? 0 : d->SortingLayerIndex(), d->SortingOrder(),
+                             o.serial(), i, d});
         }
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

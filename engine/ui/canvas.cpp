@@ -138,10 +138,10 @@ void WalkNode(Transform& t, const Affine& root, std::optional<SDL_Rect> clip,
     const SDL_Rect* clipPtr = clip ? &*clip : nullptr;
     for (const auto& c : o.components()) {
         if (c->destroyed()) continue;
-        if (auto* b = dynamic_cast<Button*>(c.get())) b->ApplyTint();
+        if (auto* b = ComponentCast<Button>(c.get())) b->ApplyTint();
     }
     for (const auto& c : o.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        auto* g = ComponentCast<Graphic>(c.get());
         if (g && !g->destroyed() && g->enabled()) fn(Visit{*g, m, clipPtr});
     }
     if (auto* s = o.GetComponent<ScrollRect>(); s && s->enabled() && s->clip) {

@@ -19,10 +19,13 @@ std::vector<Canvas*> UiSystem::CanvasesFrontToBack() {
     std::vector<Canvas*> out;
     World* w = World::Current();
     if (!w) return out;
-    for (Object* o : w->AllObjects()) {
-        if (!o->activeInHierarchy()) continue;
-        auto* c = o->GetComponent<Canvas>();
-        if (c && c->Visible()) out.push_back(c);
+    // The first canvas of each active object; the sort below fixes the order.
+    for (Component* comp : w->ComponentsOf<Canvas>()) {
+        if (comp->destroyed()) continue;
+        Object& o = comp->gameObject();
+        auto* c = ComponentCast<Canvas>(comp);
+        if (o.GetComponent<Canvas>() != c || !o.activeInHierarchy()) continue;
+        if (c->Visible()) out.push_back(c);
     }
     // The reverse of the drawing order: overlays last drawn, so first here.
     auto key = [](Canvas* c) {
@@ -63,10 +66,19 @@ void UiSystem::BeginFrame() {
                        Screen::height() > 0 ? Screen::height() : 720);
         RebuildLayout(c->transform());
     }
-    for (Object* o : w->AllObjects())
-        if (o->activeInHierarchy())
-            if (auto* s = o->GetComponent<ScrollRect>(); s && s->enabled() && !s->dragging())
-                s->Clamp();
+    // The first scroll view of each active object, in creation order.
+    std::vector<ScrollRect*> views;
+    for (Component* comp : w->ComponentsOf<ScrollRect>()) {
+        if (comp->destroyed()) continue;
+        Object& o = comp->gameObject();
+        auto* s = ComponentCast<ScrollRect>(comp);
+        if (o.GetComponent<ScrollRect>() == s && o.activeInHierarchy()) views.push_back(s);
+    }
+    std::stable_sort(views.begin(), views.end(), [](ScrollRect* a, ScrollRect* b) {
+        return a->gameObject().serial() < b->gameObject().serial();
+    });
+    for (ScrollRect* s : views)
+        if (!s->destroyed() && s->enabled() && !s->dragging()) s->Clamp();
 
     Vec2 pos = Input::mousePosition();
     if (Input::GetMouseButtonDown()) {

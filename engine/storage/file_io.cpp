@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -30,6 +32,57 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// A temporary file of our own beside `path`: a fresh random name, created
+// exclusively (O_EXCL never follows a symbolic link, nor opens an existing
+// file). Returns the descriptor, or -1 with errno set.
+int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& tmp) {
+    thread_local std::mt19937_64 gen{std::random_device{}() ^
+                                     (static_cast<std::uint64_t>(::getpid()) << 32)};
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix = ".tmp-";
+        for (int i = 0; i < 6; ++i) suffix += kChars[gen() % (sizeof(kChars) - 1)];
+        tmp = path;
+        tmp += suffix;
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Writes, flushes and closes; on failure the temporary file is removed.
+bool WriteAndClose(int fd, const std::filesystem::path& tmp, std::string_view bytes,
+                   std::string* error) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            SetError(error, ErrnoText("cannot write", tmp));
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        SetError(error, ErrnoText("cannot flush", tmp));
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
+        SetError(error, ErrnoText("cannot close", tmp));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadFile(const std::filesystem::path& path, std::string& out, std::string* error) {
@@ -51,38 +104,13 @@ bool ReadFile(const std::filesystem::path& path, std::string& out, std::string* 
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      std::string* error) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::filesystem::path tmp;
+    int fd = CreateTemporary(path, tmp);
     if (fd < 0) {
         SetError(error, ErrnoText("cannot create", tmp));
         return false;
     }
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            SetError(error, ErrnoText("cannot write", tmp));
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        SetError(error, ErrnoText("cannot flush", tmp));
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::close(fd) != 0) {
-        SetError(error, ErrnoText("cannot close", tmp));
-        ::unlink(tmp.c_str());
-        return false;
-    }
+    if (!WriteAndClose(fd, tmp, bytes, error)) return false;
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         SetError(error, ErrnoText("cannot replace", path));
         ::unlink(tmp.c_str());
@@ -110,6 +138,51 @@ std::filesystem::path KeepAside(const std::filesystem::path& path) {
         return aside;
     }
     return {};
+}
+
+std::filesystem::path KeepCopyAside(const std::filesystem::path& path) {
+    std::string bytes;
+    if (!ReadFile(path, bytes)) return {};
+    return KeepBytesAside(path, bytes);
+}
+
+std::filesystem::path KeepBytesAside(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path tmp;
+    int fd = CreateTemporary(path, tmp);
+    if (fd < 0 || !WriteAndClose(fd, tmp, bytes, nullptr)) return {};
+    for (int n = 1; n < 10000; ++n) {
+        std::filesystem::path aside = path;
+        aside += ".corrupt-" + std::to_string(n);
+        // link() never replaces an existing name, so an earlier copy stays.
+        if (::link(tmp.c_str(), aside.c_str()) == 0) {
+            ::unlink(tmp.c_str());
+            SyncFolder(path.parent_path());
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        // No hard links here: take the name if it is still free.
+        std::error_code ec;
+        if (std::filesystem::exists(aside, ec) || ec) continue;
+        if (::rename(tmp.c_str(), aside.c_str()) == 0) return aside;
+        break;
+    }
+    ::unlink(tmp.c_str());
+    return {};
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& file) {
+    const std::string base = file.filename().string() + ".tmp";
+    std::error_code ec;
+    int removed = 0;
+    std::filesystem::directory_iterator it(file.parent_path().empty() ? "." : file.parent_path(),
+                                           ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != base && name.rfind(base + "-", 0) != 0) continue;
+        // unlink() removes a symbolic link itself, never what it points at.
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace eng

@@ -2,10 +2,12 @@
 // level progress, screenshots, settings override).
 //
 // WriteFileAtomic never leaves a half-written file under the real name: the
-// bytes go to "<path>.tmp" in the same folder, are flushed and fsync'ed, and
+// bytes go to a new temporary file "<path>.tmp-XXXXXX" in the same folder
+// (a fresh name, created exclusively, so an existing file or symbolic link
+// there is never followed or written through), are flushed and fsync'ed, and
 // the temporary file is then renamed over the old one. If anything fails the
-// old file is untouched and the temporary file is removed. A ".tmp" left over
-// from a crash is simply overwritten by the next write.
+// old file is untouched and the temporary file is removed. Temporary files
+// left over from a crash are removed by RemoveStaleTemporaries at start-up.
 #pragma once
 
 #include <filesystem>
@@ -28,5 +30,18 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 // Returns the new path, or an empty path when the file could not be moved
 // (it is then left where it was).
 std::filesystem::path KeepAside(const std::filesystem::path& path);
+
+// Like KeepAside, but copies: the file stays where it is and a copy, written
+// safely, appears as "<path>.corrupt-N". Used before rewriting a readable
+// file that held something we drop, so that at every moment either the
+// original or the copy (or both) is on disk. Empty path when no copy was made.
+std::filesystem::path KeepCopyAside(const std::filesystem::path& path);
+// The same for bytes read from `path` earlier (the file as it was found).
+std::filesystem::path KeepBytesAside(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes the temporary files of `file` ("<file>.tmp" and "<file>.tmp-*")
+// that an earlier run left behind when it was killed mid-write. A symbolic
+// link is removed itself, never its target. Returns how many were removed.
+int RemoveStaleTemporaries(const std::filesystem::path& file);
 
 }  // namespace eng

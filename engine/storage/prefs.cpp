@@ -18,15 +18,39 @@ bool FitsInt(const nlohmann::json& v) {
     return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
 }
 
+// A stored text as a message shows it: at most 40 characters, control
+// characters escaped.
+std::string Shorten(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text.substr(0, 40)) {
+        if (c < 0x20 || c == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > 40) out += "...";
+    return out;
+}
+
 }  // namespace
 
 bool PrefStore::Open(const std::filesystem::path& folder) {
     values_.clear();
     file_.clear();
+    wrongKind_.clear();
+    keepCopyBeforeWrite_ = false;
+    opened_.clear();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) Log::Warn("PREFS", "cannot create " + folder.string() + ": " + ec.message());
     const auto path = folder / kFileName;
+    if (int n = RemoveStaleTemporaries(path))
+        Log::Warn("PREFS", "removed " + std::to_string(n) + " temporary file(s) of " +
+                               path.string() + " left by an interrupted write");
 
     std::string text, err;
     if (!std::filesystem::exists(path, ec)) {
@@ -68,7 +92,7 @@ bool PrefStore::Open(const std::filesystem::path& folder) {
         }
     }
     if (dropped) {
-        auto aside = KeepAside(path);
+        auto aside = KeepCopyAside(path);
         if (aside.empty()) {
             // Keep the original untouched rather than save a poorer copy.
             Log::Warn("PREFS", "cannot keep " + path.string() + " aside; not saving this run");
@@ -80,18 +104,31 @@ bool PrefStore::Open(const std::filesystem::path& folder) {
         return false;
     }
     file_ = path;
+    opened_ = std::move(text);
     return true;
 }
 
 void PrefStore::Close() {
     values_.clear();
     file_.clear();
+    wrongKind_.clear();
+    keepCopyBeforeWrite_ = false;
+    opened_.clear();
 }
 
 int PrefStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
     if (auto* i = std::get_if<int>(&it->second)) return *i;
+    // Read as a number but stored as a text: the file holds something the
+    // game did not write. Say so once, and keep a copy before it changes.
+    if (wrongKind_.insert(it->first).second) {
+        Log::Warn("PREFS", (file_.empty() ? std::string("preferences") : file_.string()) +
+                               ": key '" + it->first + "' holds the text '" +
+                               Shorten(std::get<std::string>(it->second)) +
+                               "', expected a whole number; using " + std::to_string(defaultValue));
+        if (!file_.empty()) keepCopyBeforeWrite_ = true;
+    }
     return defaultValue;
 }
 
@@ -141,6 +178,23 @@ nlohmann::json PrefStore::ToJson() const {
 
 void PrefStore::Changed() {
     if (file_.empty()) return;
+    if (keepCopyBeforeWrite_) {
+        keepCopyBeforeWrite_ = false;
+        std::error_code ec;
+        if (!opened_.empty() || std::filesystem::exists(file_, ec)) {
+            // The file as it was found at start, before this run changed it.
+            auto copy = opened_.empty() ? KeepCopyAside(file_) : KeepBytesAside(file_, opened_);
+            opened_.clear();
+            opened_.shrink_to_fit();
+            if (copy.empty()) {
+                Log::Warn("PREFS", "cannot keep a copy of " + file_.string() +
+                                       "; the change is kept in memory only");
+                file_.clear();  // never replace a file we could not keep
+                return;
+            }
+            Log::Warn("PREFS", file_.string() + ": original kept as " + copy.string());
+        }
+    }
     std::string err;
     if (!WriteFileAtomic(
             file_, ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",

@@ -12,11 +12,14 @@
 // dropped, the rest is kept (and the original is kept aside too).
 //
 // A key holds one kind at a time: SetString on an integer key replaces it,
-// and GetInt of a text key gives the default.
+// and GetInt of a text key gives the default. A text read as a number is
+// reported (once per key) and a copy of the file is kept aside before the
+// next change rewrites it.
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -56,6 +59,9 @@ class PrefStore {
 
     std::map<std::string, Value, std::less<>> values_;
     std::filesystem::path file_;
+    mutable std::set<std::string, std::less<>> wrongKind_;  // reported once each
+    mutable bool keepCopyBeforeWrite_ = false;
+    std::string opened_;  // the readable file as found at Open, until a copy is kept
 };
 
 class Prefs {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/storage/data_folder.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/write_limit.h"
 
 namespace {
 
@@ -39,9 +42,49 @@ TEST(WriteFileAtomic, FailureNamesThePathAndKeepsTheOldFile) {
 
     auto p = dir / "x.json";
     ASSERT_TRUE(eng::WriteFileAtomic(p, "old"));
-    std::filesystem::create_directory(dir / "x.json.tmp");
-    EXPECT_FALSE(eng::WriteFileAtomic(p, "new", &err));
+    {
+        ScopedWriteLimit full(4);  // the disk fills up part-way through the write
+        EXPECT_FALSE(eng::WriteFileAtomic(p, "a new and longer version", &err));
+    }
+    EXPECT_NE(err.find("x.json.tmp-"), std::string::npos) << err;
     EXPECT_EQ(Slurp(p), "old");
+    EXPECT_EQ(eng::RemoveStaleTemporaries(p), 0) << "the failed write cleaned up after itself";
+}
+
+// A file or link already standing where a temporary file might go is never
+// written through: the write makes a new file of its own, and start-up
+// removes what an interrupted run left behind without touching link targets.
+TEST(WriteFileAtomic, NeverFollowsALinkLeftWhereTheTemporaryGoes) {
+    TempFolder dir, outside;
+    const auto victim = outside / "precious.txt";
+    std::ofstream(victim) << "precious";
+    auto p = dir / "prefs.json";
+    std::filesystem::create_symlink(victim, dir / "prefs.json.tmp");
+    std::ofstream(dir / "prefs.json.tmp-a1b2c3") << "{\"cut off";
+    std::filesystem::create_symlink(victim, dir / "prefs.json.tmp-zzzzzz");
+
+    ASSERT_TRUE(eng::WriteFileAtomic(p, "{}"));
+    EXPECT_EQ(Slurp(p), "{}");
+    EXPECT_EQ(Slurp(victim), "precious");
+
+    EXPECT_EQ(eng::RemoveStaleTemporaries(p), 3);
+    EXPECT_EQ(Slurp(victim), "precious");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"prefs.json"});
+}
+
+TEST(KeepCopyAside, CopiesUnderTheFirstFreeNumberAndLeavesTheOriginal) {
+    TempFolder dir;
+    auto p = dir / "prefs.json";
+    std::ofstream(dir / "prefs.json.corrupt-1") << "older";
+    std::ofstream(p) << "{\"Vombleton\": \"lots\"}";
+    EXPECT_EQ(eng::KeepCopyAside(p), dir / "prefs.json.corrupt-2");
+    EXPECT_EQ(Slurp(p), "{\"Vombleton\": \"lots\"}");
+    EXPECT_EQ(Slurp(dir / "prefs.json.corrupt-2"), Slurp(p));
+    EXPECT_EQ(Slurp(dir / "prefs.json.corrupt-1"), "older");
+    EXPECT_TRUE(eng::KeepCopyAside(dir / "gone.json").empty());
 }
 
 TEST(ReadFile, MissingFileIsAnErrorWithEmptyOutput) {

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/storage/file_io.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/write_limit.h"
 
 namespace {
 
@@ -147,14 +148,52 @@ TEST_F(PrefStoreTest, StaleTemporaryFileFromACrashIsHarmless) {
     EXPECT_EQ(store.GetInt("Vombleton"), 800);
 }
 
+// A link planted where the temporary file used to go, pointing out of the
+// data folder: start-up removes the link and no write goes through it.
+TEST_F(PrefStoreTest, LinkAtTheTemporaryNameIsRemovedAndNeverWrittenThrough) {
+    TempFolder outside;
+    Spit(outside / "elsewhere.txt", "not ours");
+    std::filesystem::create_symlink(outside / "elsewhere.txt", dir / "prefs.json.tmp");
+    store.Open(dir.path());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "prefs.json.tmp")));
+    EXPECT_TRUE(eng::Log::Contains("left by an interrupted write"));
+    store.SetInt("Vombleton", 700);
+    EXPECT_EQ(Slurp(outside / "elsewhere.txt"), "not ours");
+    Reopen();
+    EXPECT_EQ(store.GetInt("Vombleton"), 700);
+}
+
+// A number stored as a text: reading it as a number warns (once), and the
+// file is copied aside before the first change rewrites it.
+TEST_F(PrefStoreTest, TextWhereANumberIsReadIsReportedAndKeptBeforeItChanges) {
+    const std::string original = "{\"Vombleton\": \"lots\", \"Level\": \"3\"}";
+    Spit(file(), original);
+    store.Open(dir.path());
+    EXPECT_EQ(store.GetInt("Vombleton", 0), 0);
+    EXPECT_EQ(store.GetInt("Vombleton", 0), 0);
+    int warnings = 0;
+    for (const auto& line : eng::Log::Lines())
+        warnings += line.find("key 'Vombleton' holds the text 'lots'") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_NE(eng::Log::Lines().back().find(file().string()), std::string::npos);
+
+    store.SetInt("Vombleton", 100);
+    EXPECT_EQ(Slurp(dir / "prefs.json.corrupt-1"), original);
+    store.SetInt("Vombleton", 200);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json.corrupt-2")) << "one copy is enough";
+    Reopen();
+    EXPECT_EQ(store.GetInt("Vombleton"), 200);
+    EXPECT_EQ(store.GetString("Level"), "3");
+}
+
 TEST_F(PrefStoreTest, FailedWriteLeavesPreviousFileReadable) {
     store.Open(dir.path());
     store.SetInt("Vombleton", 700);
-    // A directory where the temporary file must go makes every write fail,
-    // even for a user who may write anywhere.
-    std::filesystem::create_directory(dir / "prefs.json.tmp");
     eng::Log::Clear();
-    store.SetInt("Vombleton", 10);
+    {
+        ScopedWriteLimit full(4);  // the disk fills up part-way through the write
+        store.SetInt("Vombleton", 10);
+    }
     EXPECT_TRUE(eng::Log::Contains("PREFS"));
     EXPECT_EQ(store.GetInt("Vombleton"), 10);  // kept for this run
 

@@ -1,5 +1,6 @@
 #include "engine/assets/templates.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -39,11 +40,26 @@ std::shared_ptr<const Json> LoadAssetJson(const std::filesystem::path& file) {
         return nullptr;
     }
     Json doc;
+    int deepest = 0;
     try {
-        doc = Json::parse(text);
+        // The parser itself is not recursive, but much of what reads a tree
+        // afterwards is: a file nested deeper than kMaxAssetNesting is refused.
+        doc = Json::parse(text, [&deepest](int depth, Json::parse_event_t, Json&) {
+            deepest = std::max(deepest, depth);
+            return true;
+        });
     } catch (const Json::parse_error& e) {
         // e.what() says where the text broke ("at line 3, column 7").
         Log::Warn("ASSETS", file.string() + ": not valid JSON: " + e.what());
+        return nullptr;
+    } catch (const Json::exception& e) {
+        // A number too large for a double (1e400) and the like.
+        Log::Warn("ASSETS", file.string() + ": cannot be read: " + e.what());
+        return nullptr;
+    }
+    if (deepest > kMaxAssetNesting) {
+        Log::Warn("ASSETS", file.string() + ": nested deeper than " +
+                                std::to_string(kMaxAssetNesting) + " levels; not loaded");
         return nullptr;
     }
     auto shared = std::make_shared<const Json>(std::move(doc));

@@ -43,9 +43,14 @@ Object* InstantiateJson(const Json& tree, Transform* parent = nullptr,
 // path is empty, absolute or climbs out of the templates folder.
 std::filesystem::path TemplateFile(std::string_view path);
 
+// How deep an asset file's arrays and objects may nest (the shipped files
+// stay under 20).
+inline constexpr int kMaxAssetNesting = 160;
+
 // The parsed JSON of an asset file, cached. nullptr, with a warning naming
-// the file, when it is missing or not valid JSON (failures are not cached, so
-// a fixed file is picked up).
+// the file, when it is missing, not valid JSON, holds a number out of range
+// or nests deeper than kMaxAssetNesting (failures are not cached, so a fixed
+// file is picked up).
 std::shared_ptr<const Json> LoadAssetJson(const std::filesystem::path& file);
 void ClearAssetCache();
 

@@ -1,5 +1,9 @@
 #include "engine/assets/tree_builder.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "engine/core/log.h"
 
 namespace eng {
@@ -7,6 +11,24 @@ namespace {
 
 const char* KindName(const Json& j) {
     return j.type_name();
+}
+
+// How many levels of "children" a tree has (the root alone is 1). Walks with
+// its own stack, so a hostile file cannot exhaust the call stack here.
+int ChildDepth(const Json& tree) {
+    int deepest = 0;
+    std::vector<std::pair<const Json*, int>> todo{{&tree, 1}};
+    while (!todo.empty()) {
+        auto [node, depth] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, depth);
+        if (depth > TreeBuilder::kMaxDepth) break;
+        auto it = node->find("children");
+        if (it == node->end() || !it->is_array()) continue;
+        for (const Json& child : *it)
+            if (child.is_object()) todo.emplace_back(&child, depth + 1);
+    }
+    return deepest;
 }
 
 }  // namespace
@@ -34,6 +56,10 @@ void TreeBuilder::Warn(std::string_view objectPath, std::string_view message) co
 Object* TreeBuilder::Add(const Json& tree, Transform* parent) {
     if (!tree.is_object()) {
         Warn("", std::string("expected an object tree, got ") + KindName(tree));
+        return nullptr;
+    }
+    if (ChildDepth(tree) > kMaxDepth) {
+        Warn("", "children nested deeper than " + std::to_string(kMaxDepth) + " levels; not built");
         return nullptr;
     }
     Object* root = AddObject(tree, parent, "", nullptr);

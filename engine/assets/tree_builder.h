@@ -38,8 +38,12 @@ class TreeBuilder {
     TreeBuilder(const TreeBuilder&) = delete;
     TreeBuilder& operator=(const TreeBuilder&) = delete;
 
+    // Objects nest at most this deep (the root is level 1).
+    static constexpr int kMaxDepth = 64;
+
     // Creates one tree under `parent` (its placement read as local values).
-    // nullptr, with a warning, when `tree` is not an object.
+    // nullptr, with a warning, when `tree` is not an object or its children
+    // nest deeper than kMaxDepth.
     Object* Add(const Json& tree, Transform* parent);
     // Fills fields, resolves links and wakes the roots, in the order added.
     void Finish();

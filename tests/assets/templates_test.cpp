@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "tests/assets/test_components.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -103,6 +104,45 @@ TEST_F(TemplateTest, MissingOrMalformedTemplateGivesNullptrAndNamesTheFile) {
     }
     EXPECT_EQ(parent->transform().childCount(), 0);
     EXPECT_EQ(eng::Instantiate(eng::TemplateRef{}), nullptr);
+}
+
+// Hostile numbers and nesting are refused where the file is read, with the
+// file named; the caller goes on without the object (a level or a panel).
+TEST_F(TemplateTest, NumberOutOfRangeOrDeepNestingIsRefusedWithTheFileNamed) {
+    TempFolder root;
+    std::filesystem::create_directories(root / "templates");
+    std::ofstream(root / "templates/Huge.json")
+        << R"({"name": "Huge", "transform": {"position": [1e400, 0, 0]}})";
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += R"({"name": "N", "children": [)";
+    deep += "{}";
+    for (int i = 0; i < 20000; ++i) deep += "]}";
+    std::ofstream(root / "templates/Deep.json") << deep;
+    eng::SetAssetRoot(root.path());
+    const std::pair<const char*, const char*> cases[] = {
+        {"Huge", "Huge.json: cannot be read"},
+        {"Deep", "Deep.json: nested deeper than"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path);
+        eng::Log::Clear();
+        EXPECT_EQ(eng::Instantiate(path, &parent->transform()), nullptr);
+        EXPECT_TRUE(eng::Log::Contains(message)) << eng::Log::Lines().at(0);
+    }
+    EXPECT_EQ(parent->transform().childCount(), 0);
+}
+
+// Trees handed over in memory get the same limit on how deep objects nest.
+TEST_F(TemplateTest, ObjectsNestAtMostSixtyFourDeep) {
+    auto chain = [](int depth) {
+        eng::Json tree = {{"name", "Leaf"}};
+        for (int i = 1; i < depth; ++i) tree = {{"name", "N"}, {"children", {tree}}};
+        return tree;
+    };
+    EXPECT_NE(eng::InstantiateJson(chain(64), nullptr, false, "<sixty-four>"), nullptr);
+    eng::Log::Clear();
+    EXPECT_EQ(eng::InstantiateJson(chain(65), nullptr, false, "<sixty-five>"), nullptr);
+    EXPECT_TRUE(eng::Log::Contains("<sixty-five>: children nested deeper than 64 levels"));
 }
 
 TEST_F(TemplateTest, FileIsParsedOnceUntilTheRootChanges) {

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <SDL2/SDL_image.h>
 
@@ -20,6 +23,59 @@ int SpriteCache::Bucket(float pixels) {
     if (p <= 512) return roundUp(p, 32);
     return std::min(4096, roundUp(p, 128));
 }
+
+namespace {
+
+// One length attribute of the <svg> element, in pixels at 96 per inch; 0
+// when absent, -1 when unreadable or in a relative unit (%, em).
+float Length(std::string_view tag, std::string_view attr) {
+    std::string key = " " + std::string(attr) + "=";
+    auto at = tag.find(key);
+    if (at == std::string_view::npos) return 0;
+    at += key.size();
+    if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) return -1;
+    char quote = tag[at++];
+    auto end = tag.find(quote, at);
+    if (end == std::string_view::npos) return -1;
+    std::string value(tag.substr(at, end - at));
+    char* rest = nullptr;
+    double v = std::strtod(value.c_str(), &rest);
+    std::string_view unit(rest);
+    while (!unit.empty() && unit.back() == ' ') unit.remove_suffix(1);
+    double scale = unit.empty() || unit == "px" ? 1
+                   : unit == "pt"               ? 96.0 / 72
+                   : unit == "pc"               ? 16
+                   : unit == "mm"               ? 96 / 25.4
+                   : unit == "cm"               ? 96 / 2.54
+                   : unit == "in"               ? 96
+                                                : 0;
+    v *= scale;
+    return std::isfinite(v) && v > 0 ? static_cast<float>(std::min(v, 1e9)) : -1;
+}
+
+// The size the file declares (width and height, else the viewBox); false
+// when it declares none we can read.
+bool DeclaredSize(const std::string& bytes, Vec2& size) {
+    auto open = bytes.find("<svg");
+    if (open == std::string::npos) return false;
+    auto close = bytes.find('>', open);
+    std::string tag = bytes.substr(open, close == std::string::npos ? 4096 : close - open);
+    for (char& c : tag)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    size = {Length(tag, "width"), Length(tag, "height")};
+    if (size.x > 0 && size.y > 0) return true;
+    if (size.x != 0 || size.y != 0) return false;  // one missing or unreadable
+    auto vb = tag.find(" viewBox=");
+    if (vb == std::string::npos || vb + 10 >= tag.size()) return false;
+    double x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(tag.c_str() + vb + 10, "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &x, &y, &w, &h) != 4)
+        return false;
+    if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return false;
+    size = {static_cast<float>(std::min(w, 1e9)), static_cast<float>(std::min(h, 1e9))};
+    return true;
+}
+
+}  // namespace
 
 std::string SpriteCache::PathOf(const std::string& name) {
     return AssetDir() + "/sprites/" + name + ".svg";
@@ -44,9 +100,24 @@ const SpriteCache::Source& SpriteCache::Load(const std::string& name) {
             sources_.emplace(name, Source{});
             return sources_.find(name)->second;
         }
-        // The natural size comes from one rasterisation at the file's own size.
+        // The natural size comes from one rasterisation at the file's own
+        // size, kept within kMaxRaster a side: a file declaring 30000x30000
+        // would otherwise take gigabytes and seconds.
+        Vec2 declared;
+        int box = 0;
+        if (!DeclaredSize(src.bytes, declared)) {
+            box = kProbeBox;
+            Log::Warn("RENDER", path + ": declares no size; sized to fit " +
+                                    std::to_string(kProbeBox) + " px");
+        } else if (declared.x > kMaxRaster || declared.y > kMaxRaster) {
+            box = kMaxRaster;
+            Log::Warn("RENDER", path + ": declares " + std::to_string(std::lround(declared.x)) +
+                                    "x" + std::to_string(std::lround(declared.y)) +
+                                    " px, more than " + std::to_string(kMaxRaster) +
+                                    " a side; drawn at most that size");
+        }
         SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-        SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, 0, 0) : nullptr);
+        SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, box, box) : nullptr);
         if (rw) SDL_RWclose(rw);
         if (!s || s->w <= 0 || s->h <= 0) {
             Log::Warn("RENDER", path + ": not a readable SVG (" + SDL_GetError() + ")");
@@ -74,8 +145,10 @@ SDL_Texture* SpriteCache::Get(const std::string& name, float pixelWidth, float p
     auto it = textures_.find(key);
     if (it == textures_.end()) {
         SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-        // Width 0 keeps the file's aspect.
-        SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, 0, bucket) : nullptr);
+        // Width 0 keeps the file's aspect; a very wide sprite is fitted into
+        // kMaxRaster across instead.
+        const bool wide = bucket * src.size.x / src.size.y > kMaxRaster;
+        SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, wide ? kMaxRaster : 0, bucket) : nullptr);
         if (rw) SDL_RWclose(rw);
         TexturePtr tex(s ? SDL_CreateTextureFromSurface(renderer_, s.get()) : nullptr);
         if (!tex) {

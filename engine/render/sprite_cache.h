@@ -2,7 +2,7 @@
 // height bucket) is rasterised once and kept as a texture of the owning
 // renderer; entries unused for a while are dropped at the end of a frame.
 // A missing or unreadable file warns once, with its path, and yields no
-// texture.
+// texture. Rasters are capped at kMaxRaster a side.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,12 @@ class SpriteCache {
     void EndFrame(std::uint64_t frame, std::uint64_t keepFrames = 300);
     void Clear();
     std::size_t textureCount() const { return textures_.size(); }
+
+    // No sprite is rasterised larger than this on either side; a file that
+    // declares more is drawn at most this size (with a warning).
+    static constexpr int kMaxRaster = 4096;
+    // A file declaring no size is first sized to fit this box.
+    static constexpr int kProbeBox = 512;
 
     // Rasterisation height for a drawn height: steps of 8 px up to 64,
     // 32 up to 512, then 128 (at most 4096).

@@ -2,7 +2,9 @@
 // sorting, the SVG cache and PNG capture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include <SDL2/SDL_image.h>
 
@@ -15,6 +17,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/sprite_cache.h"
 #include "engine/render/sprite_renderer.h"
+#include "tests/support/temp_folder.h"
 
 using namespace eng;
 
@@ -101,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(CornersAndCentre, CameraMapping,
                                            MappingCase{1920, 1080, {0, 1080}, {-8.8889f, -5}},
                                            MappingCase{1920, 1080, {960, 540}, {0, 0}},
                                            MappingCase{1024, 768, {0, 0}, {-8.8889f, 6.6667f}},
-                                           MappingCase{1024, 768, {1024, 768}, {8.8889f, -6.6667f}}));
+                                           MappingCase{
+                                               1024, 768, {1024, 768}, {8.8889f, -6.6667f}}));
 
 TEST_F(Headless, CameraMappingFollowsCameraPositionAndSize) {
     Frame();
@@ -244,6 +248,34 @@ TEST_F(Headless, MissingOrBrokenSvgWarnsOnceAndDrawsNothing) {
     }
     EXPECT_EQ(missing, 1);
     EXPECT_EQ(broken, 1);
+}
+
+// A sprite declaring a huge size is rasterised at most 4096 px a side, with
+// a warning, and still draws.
+TEST_F(Headless, HugeDeclaredSvgIsCappedWithAWarning) {
+    TempFolder assets;
+    std::filesystem::create_directories(assets / "sprites");
+    const char* svgs[][2] = {
+        {"huge",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="30000" height="30000" )"
+         R"(viewBox="0 0 30000 30000"><rect width="30000" height="30000" fill="#f00"/></svg>)"},
+        {"wide", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="1" )"
+                 R"(viewBox="0 0 2000 1"><rect width="2000" height="1" fill="#f00"/></svg>)"},
+    };
+    for (auto& [name, text] : svgs)
+        std::ofstream(assets.path() / "sprites" / (std::string(name) + ".svg")) << text;
+    SetAssetDir(assets.path().string());
+    Log::Clear();
+    SpriteCache& cache = draw_->renderer().sprites();
+    Vec2 size;
+    ASSERT_TRUE(cache.NaturalSize("huge", size));
+    EXPECT_LE(std::max(size.x, size.y), 4096.f);
+    EXPECT_TRUE(Log::Contains("huge.svg: declares 30000x30000 px, more than 4096 a side"));
+    SDL_Texture* tex = cache.Get("wide", 0, 4000);
+    ASSERT_NE(tex, nullptr);
+    int w = 0, h = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+    EXPECT_LE(w, 4096) << "drawn 4000 px high, 2000 times wider than high";
 }
 
 TEST_F(Headless, LineStripIsDrawnWithRoundEndsAndHidesWhenDisabled) {

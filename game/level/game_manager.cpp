@@ -183,8 +183,8 @@ void GameManager::WinningPopup(const std::string& PopUp) {
                 // No stake was taken when the level was started directly: nothing to pay.
                 if (int stake = StartLevelScreen::Instance.Stake(); stake > 0)
                     coins->IncreaseCurrentScore(stake * 2);
-        std::string level = localLevel ? std::to_string(stack->LocalLevelIndex)
-                                       : eng::Prefs::GetString("Level", "1");
+        std::string level =
+            std::to_string(localLevel ? stack->LocalLevelIndex : GameProcess::StoredLevel());
         int stars = 1;
         if (GameProcess* builder = GameProcess::instance.get())
             if (Object* panel = builder->BirdPanel.get())

@@ -1,12 +1,12 @@
 #include "game/level/game_process.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
 #include "game/common/ui_util.h"
+#include "game/level/level_progress.h"
 #include "game/level/pig.h"
 #include "game/menu/stack_manager.h"
 
@@ -28,15 +28,21 @@ void GameProcess::Start() {
         ReadLevel(stack->LocalLevelIndex);
         return;
     }
-    std::string text = eng::Prefs::GetString("Level", "1");
-    int n = 0;
-    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (err != std::errc() || end != text.data() + text.size()) {
-        eng::Log::Warn("LEVEL", "stored level '" + text + "' is not a number; playing level 1");
-        n = 1;
-    }
     // Past the last campaign level nothing is built and play never starts.
-    if (n <= kCampaignLevels) ReadLevel(n);
+    if (int n = StoredLevel(); n <= kCampaignLevels) ReadLevel(n);
+}
+
+int GameProcess::StoredLevel() {
+    static_assert(LevelProgress::kMaxLevelNumber == kCampaignLevels + 1);
+    const std::string text = eng::Prefs::GetString("Level", "1");
+    if (auto n = LevelProgress::LevelNumber(text)) return *n;
+    std::string shown;
+    for (unsigned char c : std::string_view(text).substr(0, 40))
+        shown += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    if (text.size() > 40) shown += "...";
+    eng::Log::Warn("LEVEL", "stored level '" + shown + "' is not a level number from 1 to " +
+                                std::to_string(kCampaignLevels + 1) + "; playing level 1");
+    return 1;
 }
 
 void GameProcess::ReadLevel(int level) {
@@ -50,6 +56,14 @@ void GameProcess::ReadLevel(int level) {
     auto* reader = layout->GetComponent<LevelReader>();
     if (!reader || !reader->PigPanel) {
         eng::Log::Warn("LEVEL", "layout of level " + std::to_string(level) + " has no pot panel");
+        return;
+    }
+    if (reader->NoOfChance < 1 || reader->NoOfChance > LevelReader::kMaxChances) {
+        eng::Log::Warn("LEVEL", LevelList[static_cast<std::size_t>(level - 1)].path +
+                                    ": LevelReader: field 'NoOfChance': " +
+                                    std::to_string(reader->NoOfChance) + " balls, expected 1 to " +
+                                    std::to_string(LevelReader::kMaxChances) + "; level not built");
+        eng::Destroy(layout);
         return;
     }
     PigPanel = reader->PigPanel;

@@ -18,7 +18,8 @@ namespace game {
 class LevelReader : public eng::Component {
     PLONK_COMPONENT(LevelReader)
   public:
-    int NoOfChance = 3;                 // balls the level gives
+    int NoOfChance = 3;  // balls the level gives, 1 to kMaxChances
+    static constexpr int kMaxChances = 20;
     eng::Handle<eng::Object> PigPanel;  // its direct children are the pots
     static void Reflect(eng::TypeBuilder<LevelReader>& t);
 };
@@ -43,6 +44,10 @@ class GameProcess : public eng::Component {
 
     // Builds level `level` (1-based).
     void ReadLevel(int level);
+    // The campaign level in the preference "Level": a whole number from 1 to
+    // kCampaignLevels + 1 (the place after the last level). Anything else
+    // gives 1, with a warning.
+    static int StoredLevel();
     // Called by a pot as it bursts; removes its ring if it has one.
     void DestroyRing(eng::Object& Ring);
 

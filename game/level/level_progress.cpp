@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -37,15 +38,26 @@ bool ParseInt(const char* text, int& out) {
 }
 
 // Copies the file beside itself under a new name, so that nothing of it is
-// lost when it is rewritten.
-void KeepCopyAside(const std::string& path) {
-    std::string bytes;
-    if (!eng::ReadFile(path, bytes)) return;
-    std::filesystem::path copy = eng::KeepAside(path);
-    if (copy.empty()) return;
-    // KeepAside moved the file; put the original back so the rewrite replaces it atomically.
-    eng::WriteFileAtomic(path, bytes);
+// lost when it is rewritten. False when no copy could be made.
+bool KeepCopy(const std::string& path) {
+    std::filesystem::path copy = eng::KeepCopyAside(path);
+    if (copy.empty()) {
+        eng::Log::Warn("PROGRESS", "cannot keep a copy of " + path + "; not rewriting it");
+        return false;
+    }
     eng::Log::Warn("PROGRESS", "kept a copy of " + path + " as " + copy.string());
+    return true;
+}
+
+// The format has a root and one level of records under it. Anything nested
+// deeper is not a progress file (and saving it back would cost memory and
+// time growing with the square of its depth). Looks three levels down only.
+bool DeeperThanTheFormat(const pugi::xml_document& doc) {
+    for (pugi::xml_node top : doc.children())
+        for (pugi::xml_node record : top.children())
+            for (pugi::xml_node inner : record.children())
+                if (inner.type() == pugi::node_element) return true;
+    return false;
 }
 
 }  // namespace
@@ -58,26 +70,51 @@ std::string LevelProgress::FilePath() {
     return eng::DataFolder::persistentDataPath() + "LevelProgress.xml";
 }
 
+std::optional<int> LevelProgress::LevelNumber(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > kMaxLevelNumber) return std::nullopt;
+    return n;
+}
+
 void LevelProgress::Start() {
     Instance.FillIfEmpty(this);
+    if (int n = eng::RemoveStaleTemporaries(FilePath()))
+        eng::Log::Warn("PROGRESS", "removed " + std::to_string(n) + " temporary file(s) of " +
+                                       FilePath() + " left by an interrupted write");
     gameObject().world().DontDestroyOnLoad(gameObject());
 }
 
 void LevelProgress::SaveProgress(const std::string& Level, int Star) {
     const std::string path = FilePath();
-    const std::string name = "Level-" + Level;
+    // Element names are only ever made from a level number.
+    std::optional<int> number = LevelNumber(Level);
+    if (!number) {
+        eng::Log::Warn("PROGRESS", "level '" + Level.substr(0, 40) +
+                                       (Level.size() > 40 ? "..." : "") +
+                                       "' is not a level number; the win is not recorded");
+        return;
+    }
+    const std::string name = "Level-" + std::to_string(*number);
     const std::string star = std::to_string(Star);
     std::string text;
     if (std::filesystem::exists(path) && eng::ReadFile(path, text)) {
         pugi::xml_document doc;
         pugi::xml_parse_result parsed = doc.load_string(text.c_str());
-        pugi::xml_node data = parsed ? doc.child("Data") : pugi::xml_node();
+        const bool tooDeep = parsed && DeeperThanTheFormat(doc);
+        pugi::xml_node data = parsed && !tooDeep ? doc.child("Data") : pugi::xml_node();
         if (!data) {
             std::filesystem::path aside = eng::KeepAside(path);
-            eng::Log::Warn("PROGRESS", path + " cannot be read (" +
-                                           (parsed ? std::string("no Data element")
-                                                   : std::string(parsed.description())) +
-                                           "); kept aside as " + aside.string());
+            const std::string why = !parsed   ? std::string(parsed.description())
+                                    : tooDeep ? std::string("elements nested inside a record")
+                                              : std::string("no Data element");
+            eng::Log::Warn("PROGRESS",
+                           path + " cannot be read (" + why + "); kept aside as " + aside.string());
+            if (aside.empty()) return;  // never write over a file we could not keep
         } else {
             eng::Log::Write(Level + " " + star);
             if (pugi::xml_node el = data.child(name.c_str())) {
@@ -85,7 +122,7 @@ void LevelProgress::SaveProgress(const std::string& Level, int Star) {
                 if (!ParseInt(el.child_value(), stored)) {
                     eng::Log::Warn("PROGRESS", name + " holds '" + el.child_value() +
                                                    "', not a star count; replacing it");
-                    KeepCopyAside(path);
+                    if (!KeepCopy(path)) return;
                 } else if (stored > Star) {
                     Save(doc, path);  // a worse result leaves the record as it was
                     return;

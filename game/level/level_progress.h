@@ -7,11 +7,15 @@
 // Bad files lose nothing: a file that cannot be parsed or has no Data root
 // is kept aside under a new name (and logged) before a fresh one is written;
 // an element whose text is not a number is replaced, with a copy of the old
-// file kept aside. Every write is atomic.
+// file kept aside. A file nested deeper than root and records counts as
+// unreadable. Element names are made only from level numbers. Every write
+// is atomic.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
@@ -32,6 +36,10 @@ class LevelProgress : public eng::Component {
     void SaveProgress(const std::string& Level, int Star);
     // The file's path.
     static std::string FilePath();
+    // A level number as text ("12"): digits only, 1 to kMaxLevelNumber.
+    static std::optional<int> LevelNumber(std::string_view text);
+    // The campaign's levels and the coming-soon place after them.
+    static constexpr int kMaxLevelNumber = 81;
 
     LevelProgress();
     ~LevelProgress() override;

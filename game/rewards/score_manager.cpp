@@ -1,5 +1,8 @@
 #include "game/rewards/score_manager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
 
@@ -20,13 +23,24 @@ void ScoreManager::Start() {
     HighScore = eng::Prefs::GetInt("HighScore", 0);
 }
 
+namespace {
+
+// Coin sums stop at the limits of the balance's type instead of wrapping.
+int SaturatingAdd(int a, long long b) {
+    long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 void ScoreManager::IncreaseCurrentScore(int _score) {
-    score += _score;
+    score = SaturatingAdd(score, _score);
     eng::Prefs::SetInt("Vombleton", score);
 }
 
 void ScoreManager::DecreaseCurrentScore(int _score) {
-    score -= _score;
+    score = SaturatingAdd(score, -static_cast<long long>(_score));
     eng::Prefs::SetInt("Vombleton", score);
 }
 

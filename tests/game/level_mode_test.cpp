@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 
 #include "app/runtime.h"
 #include "engine/core/log.h"
@@ -733,6 +734,106 @@ TEST(SlingshotUnderPopup, PressThroughTheSettingsPanelStartsNoPull) {
     ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
     EXPECT_EQ(Component(run.Dump("underPanel"), "SlingShot")["slingshotState"], "Idle");
     EXPECT_EQ(Component(run.Dump("afterClose"), "SlingShot")["slingshotState"], "UserPulling");
+}
+
+}  // namespace
+
+namespace {
+
+// ============================================================================
+// Bad values in the save files and level data, on real runs.
+// ============================================================================
+
+// A stored "Level" that is not a level number plays level 1 and records the
+// win as level 1: the progress file stays readable and keeps its records.
+class StoredLevelText : public testing::TestWithParam<std::string> {};
+
+TEST_P(StoredLevelText, PlaysLevelOneAndRecordsItInAReadableFile) {
+    GameRun run;
+    fs::create_directories(run.data());
+    std::ofstream(run.progressFile()) << "<?xml version=\"1.0\"?>\n"
+                                         "<Data><Level-2>3</Level-2><Level-5>2</Level-5></Data>\n";
+    std::string s = "pref Level \"" + GetParam() + "\"\n" + std::string(kBallArrives) +
+                    std::string(kThrowAtPot) + "wait 2.2\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    const Json& end = run.Dump("end");
+    EXPECT_EQ(Component(end, "GameManager")["CurrentGameState"], "Won");
+    EXPECT_TRUE(Logged(end, "is not a level number from 1 to 81; playing level 1"));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(run.progressFile().c_str())) << ReadAll(run.progressFile());
+    std::vector<std::string> records;
+    for (pugi::xml_node el : doc.child("Data").children())
+        records.push_back(std::string(el.name()) + "=" + el.child_value());
+    EXPECT_EQ(records, (std::vector<std::string>{"Level-2=3", "Level-5=2", "Level-1=3"}));
+    for (const auto& e : fs::directory_iterator(run.data()))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StoredLevelText,
+                         testing::Values("1></Data><x", "abc", "99999999999999", "0"),
+                         [](const testing::TestParamInfo<std::string>& p) {
+                             return "case" + std::to_string(p.index);
+                         });
+
+// A layout asking for too many (or no) balls is not built, with a message
+// naming the layout; nothing runs out of memory.
+TEST(LayoutBallCount, OutsideOneToTwentyIsRefusedWithTheLayoutNamed) {
+    TempFolder assets;
+    fs::copy(kAssets, assets.path(), fs::copy_options::recursive);
+    const fs::path layout = assets.path() / "templates/Levels/Level1.json";
+    Json level = Json::parse(ReadAll(layout));
+    for (int count : {2147483647, 0, 21}) {
+        SCOPED_TRACE(count);
+        bool set = false;
+        for (Json& c : level["components"])
+            if (c["type"] == "LevelReader") c["NoOfChance"] = count, set = true;
+        ASSERT_TRUE(set);
+        std::ofstream(layout, std::ios::trunc) << level.dump(1);
+        GameRun run;
+        run.assets = assets.path().string();
+        ASSERT_EQ(run.Play("frames 3\n"), app::kExitOk) << run.errors();
+        const Json& end = run.Dump("end");
+        EXPECT_TRUE(Logged(end, "Levels/Level1: LevelReader: field 'NoOfChance': " +
+                                    std::to_string(count) + " balls, expected 1 to 20"));
+        EXPECT_EQ(Obj(end, "redBird0"), nullptr);
+    }
+}
+
+// The coin balance stops at the limits of its type instead of wrapping.
+TEST(CoinBalance, SaturatesAtTheLimitsOfItsType) {
+    GameRun run;
+    run.scene = "0";
+    ASSERT_EQ(run.Play("pref Vombleton 2147483600\nframes 1\n"
+                       "call ScoreManager.IncreaseCurrentScore 100\n"
+                       "expect pref Vombleton == 2147483647\n"
+                       "call ScoreManager.DecreaseCurrentScore 2147483647\n"
+                       "call ScoreManager.DecreaseCurrentScore 2147483647\n"
+                       "call ScoreManager.DecreaseCurrentScore 1000\n"
+                       "expect pref Vombleton == -2147483648\n"
+                       "call ScoreManager.IncreaseCurrentScore -5\n"
+                       "expect pref Vombleton == -2147483648\n"),
+              app::kExitOk)
+        << run.errors();
+}
+
+// A balance stored as a text: a warning naming the file and key, and the
+// file copied aside before the first coin change rewrites it.
+TEST(CoinBalance, StoredAsATextIsReportedAndKeptBeforeItChanges) {
+    GameRun run;
+    run.scene = "0";
+    fs::create_directories(run.data());
+    const std::string original = "{\"Vombleton\": \"lots\", \"HighScore\": 4}";
+    std::ofstream(run.data() / "prefs.json") << original;
+    ASSERT_EQ(run.Play("frames 1\ncall ScoreManager.IncreaseCurrentScore 100\nframes 1\n"),
+              app::kExitOk)
+        << run.errors();
+    const Json& end = run.Dump("end");
+    EXPECT_TRUE(Logged(end,
+                       "prefs.json: key 'Vombleton' holds the text 'lots', expected a "
+                       "whole number"));
+    EXPECT_EQ(ReadAll(run.data() / "prefs.json.corrupt-1"), original);
+    EXPECT_EQ(end["prefs"]["Vombleton"], 100);
+    EXPECT_EQ(end["prefs"]["HighScore"], 4);
 }
 
 }  // namespace

@@ -155,10 +155,20 @@ TEST_P(ProgressBadFile, IsKeptAsideLoggedAndTheWinStillRecorded) {
     EXPECT_TRUE(eng::Log::Contains(aside[0].filename().string())) << "the new name is logged";
 }
 
+// Far deeper than the format's root and records: saving it back would cost
+// memory growing with the square of the depth.
+std::string Nested(int depth) {
+    std::string s = "<Data><Level-1>";
+    for (int i = 0; i < depth; ++i) s += "<x>";
+    for (int i = 0; i < depth; ++i) s += "</x>";
+    return s + "</Level-1></Data>";
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, ProgressBadFile,
                          testing::Values(BadFileCase{"not_xml", "<Data><Level-1>3</Lev"},
                                          BadFileCase{"no_data_root",
-                                                     "<Stars><Level-1>3</Level-1></Stars>"}),
+                                                     "<Stars><Level-1>3</Level-1></Stars>"},
+                                         BadFileCase{"nested_inside_a_record", Nested(2000)}),
                          [](const testing::TestParamInfo<BadFileCase>& p) { return p.param.name; });
 
 // A record whose count is not a number is replaced, but the file around it
@@ -172,6 +182,24 @@ TEST_F(ProgressFile, RecordThatIsNotANumberIsReplacedAndTheOldFileKept) {
     std::vector<fs::path> aside = KeptAside(data_.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(ReadAll(aside[0]), text);
+}
+
+// Element names are made only from level numbers: any other level text
+// records nothing and leaves the file as it was.
+TEST_F(ProgressFile, LevelThatIsNotALevelNumberRecordsNothing) {
+    const std::string text = Xml({{"Level-2", "3"}, {"Level-5", "2"}});
+    for (const char* level : {"1></Data><x", "abc", "99999999999999", "0", "-3", "82", ""}) {
+        SCOPED_TRACE(level);
+        Seed(text);
+        eng::Log::Clear();
+        store_.SaveProgress(level, 3);
+        EXPECT_EQ(ReadAll(File()), text);
+        EXPECT_TRUE(eng::Log::Contains("is not a level number"));
+    }
+    EXPECT_TRUE(KeptAside(data_.path()).empty());
+    store_.SaveProgress("81", 1);
+    EXPECT_EQ(ReadRecords(File()),
+              (Records{{"Level-2", "3"}, {"Level-5", "2"}, {"Level-81", "1"}}));
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST_F(PrefStoreTest, TextWhereANumberIsReadIsReportedAndKeptBeforeItChanges) {
     for (const auto& line : eng::Log::Lines())
         warnings += line.find("key 'Vombleton' holds the text 'lots'") != std::string::npos;
     EXPECT_EQ(warnings, 1);
-    EXPECT_NE(eng::Log::Lines().back().find(file().string()), std::string::npos);
+    EXPECT_TRUE(eng::Log::Contains(file().string() + ": key 'Vombleton'"));
 
     store.SetInt("Vombleton", 100);
     EXPECT_EQ(Slurp(dir / "prefs.json.corrupt-1"), original);

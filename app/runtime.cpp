@@ -251,10 +251,19 @@ class Runner {
             return kExitOk;
         }
         while (next_ < script_.commands.size()) {
-            auto step = commands_->Run(script_.commands[next_++]);
+            const Command& c = script_.commands[next_++];
+            auto step = commands_->Run(c);
             if (!step.ok) return kExitExpectFailed;
-            for (; step.frames > 0; --step.frames)
+            for (; step.frames > 0; --step.frames) {
+                if (!FrameBudgetLeft()) {
+                    // The lines after this one (their checks included) never ran.
+                    err_ << "plonkaroo: " << script_.name
+                         << ": the script did not finish: stopped at line " << c.line
+                         << " by --frames\n";
+                    return kExitExpectFailed;
+                }
                 if (!Frame()) return kExitOk;
+            }
         }
         return kExitOk;
     }

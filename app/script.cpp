@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,26 @@ struct Token {
 struct LineError {
     std::string message;
 };
+
+// Script text as messages show it: control characters escaped, at most
+// `limit` characters, so a line of NUL bytes or a 10 MB token stays readable.
+std::string Shown(std::string_view s, std::size_t limit = 60) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    std::size_t i = 0;
+    for (; i < s.size() && out.size() < limit; ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (i < s.size()) out += "... (" + std::to_string(s.size()) + " bytes)";
+    return out;
+}
 
 std::string Trim(std::string_view s) {
     auto b = s.find_first_not_of(" \t\r");
@@ -122,6 +143,10 @@ class LineParser {
             c.kind = K::Wait;
             c.seconds = Number(1, "'wait' needs a number of seconds");
             if (c.seconds < 0) throw LineError{"'wait' cannot be negative"};
+            if (c.seconds > kMaxWaitSeconds)
+                throw LineError{"'wait' is at most " +
+                                std::to_string(static_cast<long long>(kMaxWaitSeconds)) +
+                                " seconds, got '" + Shown(t_[1].text) + "'"};
         } else if (name == "frames") {
             Count(1, "'frames' needs a number of frames");
             c.kind = K::Frames;
@@ -131,6 +156,9 @@ class LineParser {
             auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), c.count);
             if (ec != std::errc() || c.count < 0)
                 throw LineError{"'frames' needs a whole number of frames from 0 up"};
+            if (c.count > kMaxFrames)
+                throw LineError{"'frames' is at most " + std::to_string(kMaxFrames) + ", got '" +
+                                Shown(s) + "'"};
         } else if (name == "press" || name == "move" || name == "wpress" || name == "wmove") {
             std::string need = "'" + name + "' needs X and Y";
             Count(2, need);
@@ -167,7 +195,7 @@ class LineParser {
             if (c.value.kind == ScriptValue::Kind::Word ||
                 (c.value.kind == ScriptValue::Kind::Number && !c.value.isWhole))
                 throw LineError{"'pref' value must be a whole number or \"text\", got '" +
-                                t_[2].text + "'"};
+                                Shown(t_[2].text) + "'"};
         } else if (name == "ads") {
             Count(1, "'ads' needs ready, none or fail");
             c.kind = K::Ads;
@@ -182,7 +210,7 @@ class LineParser {
             c.key = t_[1].text;
             c.value = ToValue(t_[2]);
             if (c.value.kind != ScriptValue::Kind::Number)
-                throw LineError{"'remote' value must be a number, got '" + t_[2].text + "'"};
+                throw LineError{"'remote' value must be a number, got '" + Shown(t_[2].text) + "'"};
         } else if (name == "expect") {
             ParseExpect(c);
         } else if (name == "screenshot" || name == "dump") {
@@ -191,7 +219,7 @@ class LineParser {
             c.path = t_[1].text;
             if (c.path.empty()) throw LineError{"'" + name + "' needs a file name"};
         } else {
-            throw LineError{"unknown command '" + name + "'"};
+            throw LineError{"unknown command '" + Shown(name) + "'"};
         }
         return c;
     }
@@ -203,13 +231,13 @@ class LineParser {
     double Number(std::size_t i, const std::string& message) const {
         double v = 0;
         if (t_[i].quoted || !ToNumber(t_[i].text, v))
-            throw LineError{message + ", got '" + t_[i].text + "'"};
+            throw LineError{message + ", got '" + Shown(t_[i].text) + "'"};
         return v;
     }
     std::string Path(std::size_t i) const {
         const std::string& p = t_[i].text;
         if (p.empty() || p.front() == '/' || p.back() == '/' || p.find("//") != std::string::npos)
-            throw LineError{"bad object path '" + p + "'"};
+            throw LineError{"bad object path '" + Shown(p) + "'"};
         return p;
     }
     void Dotted(std::size_t i, const std::string& message, std::string& a, std::string& b) const {
@@ -217,7 +245,7 @@ class LineParser {
         auto dot = s.find('.');
         if (t_[i].quoted || dot == std::string::npos || dot == 0 || dot + 1 == s.size() ||
             s.find('.', dot + 1) != std::string::npos)
-            throw LineError{message + ", got '" + s + "'"};
+            throw LineError{message + ", got '" + Shown(s) + "'"};
         a = s.substr(0, dot);
         b = s.substr(dot + 1);
     }
@@ -225,25 +253,25 @@ class LineParser {
                       const std::string& message) const {
         for (const char* w : words)
             if (!t_[i].quoted && t_[i].text == w) return w;
-        throw LineError{message + ", got '" + t_[i].text + "'"};
+        throw LineError{message + ", got '" + Shown(t_[i].text) + "'"};
     }
     CompareOp Op(std::size_t i) const {
         auto op = ToOp(t_[i].text);
         if (!op || t_[i].quoted)
-            throw LineError{"bad OP '" + t_[i].text + "' (use == != < > <= >=)"};
+            throw LineError{"bad OP '" + Shown(t_[i].text) + "' (use == != < > <= >=)"};
         return *op;
     }
     static void CheckOrdering(CompareOp op, const ScriptValue& v) {
         if (op != CompareOp::Eq && op != CompareOp::Ne && v.kind != ScriptValue::Kind::Number)
-            throw LineError{std::string("'") + OpText(op) + "' needs a number, got '" + v.text +
-                            "'"};
+            throw LineError{std::string("'") + OpText(op) + "' needs a number, got '" +
+                            Shown(v.text) + "'"};
     }
     static eng::LocalDateTime Clock(const std::string& s) {
         std::string why;
         auto t = eng::ParseDateTime(s, &why);
         if (!t)
             throw LineError{"'clock' needs a time as YYYY-MM-DDTHH:MM:SS: " +
-                            (why.empty() ? "'" + s + "'" : why)};
+                            (why.empty() ? "'" + Shown(s) + "'" : Shown(why, 120))};
         return *t;
     }
 
@@ -333,7 +361,7 @@ ParseResult ParseScript(std::string_view text, std::string name) {
             if (tokens.empty()) continue;
             Command c = LineParser(std::move(tokens)).Parse();
             c.line = lineNo;
-            c.source = Trim(raw);
+            c.source = Shown(Trim(raw), 200);
             script.commands.push_back(std::move(c));
         } catch (const LineError& e) {
             result.error =
@@ -347,14 +375,23 @@ ParseResult ParseScript(std::string_view text, std::string name) {
 }
 
 ParseResult LoadScript(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto fail = [&file](const std::string& why) {
         ParseResult r;
-        r.error = ScriptError{0, file + ": cannot open the script"};
+        r.error = ScriptError{0, file + ": " + why};
         return r;
-    }
+    };
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) return fail("is a folder, not a script file");
+    if (!ec && !std::filesystem::is_regular_file(status))
+        return fail("is not a regular file, not a script file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("cannot open the script");
+    if (auto size = std::filesystem::file_size(file, ec); !ec && size > kMaxScriptBytes)
+        return fail("the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB");
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) return fail("cannot read the script");
     return ParseScript(ss.str(), file);
 }
 

@@ -7,6 +7,7 @@
 // 1280x720 reference, origin top-left, y down; wpress/wmove in world units.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,7 +83,14 @@ struct ParseResult {
     std::optional<ScriptError> error;  // the first bad line
 };
 
-// `name` prefixes messages ("script.txt:7: ...").
+// Limits on what a script may ask for: a wait or a frame count beyond these
+// is a bad line, and a larger file is not read.
+inline constexpr double kMaxWaitSeconds = 86400;  // a day of game time
+inline constexpr long long kMaxFrames = 86400LL * 60;
+inline constexpr std::uintmax_t kMaxScriptBytes = 64u << 20;
+
+// `name` prefixes messages ("script.txt:7: ..."); a token or text echoed in
+// a message is cut to a readable length with control characters escaped.
 ParseResult ParseScript(std::string_view text, std::string name);
 // Reads and parses the file; a missing file is an error on line 0.
 ParseResult LoadScript(const std::string& file);

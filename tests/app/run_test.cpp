@@ -313,12 +313,36 @@ TEST_F(ScriptedRun, OutputInAMissingFolderFailsBeforeRunning) {
     EXPECT_NE(err_.str().find("--screenshot"), std::string::npos) << err_.str();
 }
 
-TEST_F(ScriptedRun, FramesCapsAScript) {
+TEST_F(ScriptedRun, ScriptNamingAFolderIsBadInput) {
+    app::Options o;
+    o.headless = true;
+    o.script = dir_.string();
+    EXPECT_EQ(Run(o), app::kExitBadInput);
+    EXPECT_NE(err_.str().find(dir_.string() + ": is a folder, not a script file"),
+              std::string::npos)
+        << err_.str();
+}
+
+// A script cut short by --frames did not pass: its later lines (checks
+// included) never ran. The dump is still written where it stopped.
+TEST_F(ScriptedRun, FramesCuttingAScriptShortIsAFailureNamingTheLine) {
     app::Options o;
     o.frames = 10;
     o.dump = (dir_ / "d.json").string();
-    EXPECT_EQ(RunScript("wait 5\nexpect log \"never\"\n", o), app::kExitOk) << err_.str();
+    EXPECT_EQ(RunScript("frames 4\nwait 5\nexpect log \"never\"\n", o), app::kExitExpectFailed);
+    EXPECT_NE(err_.str().find("the script did not finish: stopped at line 2 by --frames"),
+              std::string::npos)
+        << err_.str();
     EXPECT_EQ(nlohmann::json::parse(Read(dir_ / "d.json"))["frame"], 10);
+
+    err_.str("");
+    o.frames = 64;  // exactly what the script needs
+    EXPECT_EQ(RunScript("frames 4\nwait 1\nexpect pref Nothing == \"x\"\n", o),
+              app::kExitExpectFailed)
+        << "the last check still runs";
+    EXPECT_EQ(err_.str().find("did not finish"), std::string::npos) << err_.str();
+    err_.str("");
+    EXPECT_EQ(RunScript("frames 4\nwait 1\n", o), app::kExitOk) << err_.str();
 }
 
 }  // namespace

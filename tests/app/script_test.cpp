@@ -161,12 +161,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"click \"a\"b", 1, "text after a closing quote"},
         BadLine{"click a\"b\"", 1, "a quote inside a word"},
         BadLine{"\"wait\" 1", 1, "a command cannot be quoted"},
-        BadLine{"dump", 1, "'dump' needs a file name"}));
+        BadLine{"dump", 1, "'dump' needs a file name"},
+        BadLine{"wait 1e300", 1, "'wait' is at most 86400 seconds, got '1e300'"},
+        BadLine{"frames 99999999999", 1, "'frames' is at most 5184000, got '99999999999'"}));
 
-TEST(ScriptFile, MissingFileIsAnError) {
+// What a bad line echoes stays readable: control characters escaped, a huge
+// token cut short with its size.
+TEST(ScriptParser, BadLineEchoIsCutAndEscaped) {
+    auto nul = ParseScript(std::string("frames 1\npr\0es\x1b 1 2\n", 19), "t.txt");
+    ASSERT_TRUE(nul.error);
+    EXPECT_EQ(nul.error->message, "t.txt:2: unknown command 'pr\\x00es\\x1b'");
+
+    const std::string huge(10 << 20, 'x');
+    for (const std::string& script : {"wait " + huge, huge, "expect A.B < " + huge}) {
+        auto r = ParseScript(script, "t.txt");
+        ASSERT_TRUE(r.error);
+        EXPECT_LT(r.error->message.size(), 200u) << r.error->message.substr(0, 300);
+        EXPECT_NE(r.error->message.find("... (10485760 bytes)"), std::string::npos)
+            << r.error->message.substr(0, 300);
+    }
+}
+
+TEST(ScriptFile, MissingFileOrAFolderIsAnError) {
     auto r = app::LoadScript("/nonexistent/script.txt");
     ASSERT_TRUE(r.error);
     EXPECT_NE(r.error->message.find("cannot open"), std::string::npos);
+    auto folder = app::LoadScript("/tmp");
+    ASSERT_TRUE(folder.error);
+    EXPECT_EQ(folder.error->message, "/tmp: is a folder, not a script file");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ CliResult Fail(std::string message) {
 std::string Usage() {
     return "Usage: plonkaroo [--headless] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]\n"
            "                 [--script FILE] [--frames N] [--screenshot FILE] [--dump FILE]\n"
-           "                 [--platform linux|android] [--help]\n"
+           "                 [--platform linux|android] [--verbose] [--version] [--help]\n"
            "\n"
            "  --headless         no window and no sound; draw off-screen at a fixed 1/60 s\n"
            "  --data-dir DIR     keep save data in DIR instead of $XDG_DATA_HOME/plonkaroo\n"
@@ -36,11 +36,18 @@ std::string Usage() {
            "  --screenshot FILE  write the last drawn frame as PNG at exit\n"
            "  --dump FILE        write the scene tree, preferences and log as JSON at exit\n"
            "  --platform NAME    linux (default) or android (recorded platform services)\n"
+           "  --verbose          echo every diagnostic line on stderr (warnings always are);\n"
+           "                     the log is kept in $XDG_STATE_HOME/plonkaroo/plonkaroo.log\n"
+           "  --version          show the version\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 success, 1 a script command failed (an expect, with its line),\n"
            "2 bad arguments or a malformed script, 3 the game could not start or could\n"
            "not write --screenshot/--dump.\n";
+}
+
+std::string VersionLine() {
+    return std::string("plonkaroo ") + PLONK_VERSION;
 }
 
 CliResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -70,6 +77,17 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
             result.exitCode = kExitOk;
             result.message = Usage();
             return result;
+        }
+        if (flag == "--version") {
+            if (!noValue()) return Fail("'--version' takes no value");
+            result.exitCode = kExitOk;
+            result.message = VersionLine();
+            return result;
+        }
+        if (flag == "--verbose") {
+            if (!noValue()) return Fail("'--verbose' takes no value");
+            o.verbose = true;
+            continue;
         }
         if (flag == "--headless") {
             if (!noValue()) return Fail("'--headless' takes no value");

@@ -26,6 +26,7 @@ struct Options {
     std::string screenshot;           // PNG written at exit
     std::string dump;                 // JSON written at exit
     std::string platform = "linux";   // "linux" or "android"
+    bool verbose = false;             // diagnostic lines on stderr too
 };
 
 struct CliResult {
@@ -42,5 +43,7 @@ CliResult ParseCommandLine(const std::vector<std::string>& args);
 CliResult ParseCommandLine(int argc, const char* const* argv);
 
 std::string Usage();
+// "plonkaroo 1.0"
+std::string VersionLine();
 
 }  // namespace app

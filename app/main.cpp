@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
         return *cli.exitCode;
     }
     try {
-        return app::Run(cli.options);
+        app::RunEnvironment env;
+        env.logFile = app::DefaultLogFile();
+        return app::Run(cli.options, env);
     } catch (const std::exception& e) {
         std::cerr << "plonkaroo: cannot go on: " << e.what() << "\n";
         return app::kExitCannotStart;

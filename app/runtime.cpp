@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -54,6 +55,8 @@ class Runner {
     ~Runner() {
         commands_.reset();
         world_.reset();
+        eng::Log::CloseFile();
+        eng::Log::SetVerbose(false);
         eng::Prefs::Close();
         eng::Input::Reset();
         eng::Clock::UseSystemClock();
@@ -97,7 +100,19 @@ class Runner {
 
   private:
     void StartUp() {
+        // Before anything slow: a windowed start with nowhere to show the
+        // window stops here.
+        if (!o_.headless && !HaveDisplay())
+            throw StartupError(
+                "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                "use --headless to run without a window");
         eng::Log::Clear();
+        eng::Log::SetVerbose(o_.verbose);
+        if (!env_.logFile.empty()) {
+            std::string why;
+            if (!eng::Log::OpenFile(env_.logFile, &why))
+                eng::Log::Warn("APP", "cannot write the log file " + env_.logFile + ": " + why);
+        }
         eng::Input::Reset();
         eng::ResetSdlInput();
         eng::Platform::Reset();
@@ -218,17 +233,31 @@ class Runner {
         return !QuitAsked();
     }
 
-    // Sleeps to the next 1/60 s boundary and returns the measured frame time.
+    // Whether presenting waits for a display of at most 60 Hz: then vsync
+    // paces the frames and sleeping as well would only lose some.
+    bool VsyncPaces() const {
+        const eng::Renderer& r = draw_->renderer();
+        if (!r.vsync() || !r.window()) return false;
+        SDL_DisplayMode mode{};
+        if (SDL_GetWindowDisplayMode(r.window(), &mode) != 0) return false;
+        return mode.refresh_rate > 0 && mode.refresh_rate <= 61;
+    }
+
+    // Sleeps to the next 1/60 s boundary (unless vsync paces) and returns the
+    // measured frame time: never more than 60 frames a second.
     double Pace() {
         using Clock = std::chrono::steady_clock;
         auto now = Clock::now();
         if (!paced_) {
             paced_ = true;
+            vsyncPaces_ = VsyncPaces();
             nextFrame_ = now;
             lastFrame_ = now - std::chrono::microseconds(16667);
         }
         nextFrame_ += std::chrono::microseconds(16667);
-        if (nextFrame_ > now) {
+        if (vsyncPaces_) {
+            nextFrame_ = now;
+        } else if (nextFrame_ > now) {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame_ - now);
             if (ms.count() > 0) SDL_Delay(static_cast<Uint32>(ms.count()));
         } else if (now - nextFrame_ > std::chrono::milliseconds(100)) {
@@ -292,10 +321,30 @@ class Runner {
     bool haveScenes_ = false;
     eng::SceneList scenes_;
     bool paced_ = false;
+    bool vsyncPaces_ = false;
     std::chrono::steady_clock::time_point nextFrame_, lastFrame_;
 };
 
 }  // namespace
+
+std::string DefaultLogFile() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    fs::path base;
+    if (state && *state && fs::path(state).is_absolute()) {
+        base = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return {};
+        base = fs::path(home) / ".local" / "state";
+    }
+    return (base / "plonkaroo" / "plonkaroo.log").string();
+}
+
+bool HaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
 
 int Run(const Options& options, const RunEnvironment& env) {
     Runner runner(options, env);

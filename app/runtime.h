@@ -32,7 +32,17 @@ struct RunEnvironment {
     std::string assetDir;
     // Messages for the user (script failures, start-up problems).
     std::ostream* err = nullptr;  // nullptr: std::cerr
+    // Every log line of the run is appended here too; empty: no log file.
+    std::string logFile;
 };
+
+// $XDG_STATE_HOME/plonkaroo/plonkaroo.log ($HOME/.local/state/... without it);
+// empty when neither is set.
+std::string DefaultLogFile();
+
+// Whether a window could be shown: an X or Wayland display, or a video
+// driver named in SDL_VIDEODRIVER.
+bool HaveDisplay();
 
 // Returns the exit status. Start-up problems give kExitCannotStart with the
 // message on `err` (main() shows the same).

@@ -1,5 +1,7 @@
 // The diagnostic log. Every line is kept for the run (tests and --dump read
-// them) and echoed to stderr unless echo is switched off.
+// them) and appended to the log file when one is open. Warnings always go to
+// stderr; plain diagnostic lines only when the log is verbose. Tests switch
+// the echo off altogether.
 #pragma once
 
 #include <string>
@@ -18,7 +20,15 @@ class Log {
     static const std::vector<std::string>& Lines();
     static bool Contains(std::string_view text);
     static void Clear();
+    // Off: nothing reaches stderr. On (the default): warnings do.
     static void SetEcho(bool echo);
+    // Plain lines reach stderr too (the game's --verbose).
+    static void SetVerbose(bool verbose);
+    // Appends every line from now on to `path` (the folder is made; the file
+    // starts empty, the previous run's kept as "<path>.1"). False, with the
+    // reason, when it cannot be opened: the log goes on without a file.
+    static bool OpenFile(const std::string& path, std::string* why = nullptr);
+    static void CloseFile();
 };
 
 }  // namespace eng

@@ -9,7 +9,7 @@ using app::ParseCommandLine;
 TEST(CommandLine, GoodFlagsFillOptions) {
     auto r = ParseCommandLine({"--headless", "--data-dir", "/tmp/d", "--scene", "Score", "--seed",
                                "42", "--script", "s.txt", "--frames=0", "--screenshot", "a.png",
-                               "--dump", "out.json", "--platform", "android"});
+                               "--dump", "out.json", "--platform", "android", "--verbose"});
     ASSERT_FALSE(r.exitCode) << r.message;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -21,6 +21,7 @@ TEST(CommandLine, GoodFlagsFillOptions) {
     EXPECT_EQ(o.screenshot, "a.png");
     EXPECT_EQ(o.dump, "out.json");
     EXPECT_EQ(o.platform, "android");
+    EXPECT_TRUE(o.verbose);
 }
 
 TEST(CommandLine, DefaultsWithNoArguments) {
@@ -31,6 +32,7 @@ TEST(CommandLine, DefaultsWithNoArguments) {
     EXPECT_FALSE(r.options.frames);
     EXPECT_FALSE(r.options.scene);
     EXPECT_EQ(r.options.platform, "linux");
+    EXPECT_FALSE(r.options.verbose);
 }
 
 TEST(CommandLine, HelpPrintsUsageAndExitsZero) {
@@ -38,6 +40,14 @@ TEST(CommandLine, HelpPrintsUsageAndExitsZero) {
     ASSERT_EQ(r.exitCode, app::kExitOk);
     EXPECT_NE(r.message.find("--script FILE"), std::string::npos);
     EXPECT_NE(r.message.find("Exit status"), std::string::npos);
+}
+
+TEST(CommandLine, VersionPrintsTheVersionAndExitsZero) {
+    auto r = ParseCommandLine({"--version", "--bogus"});
+    ASSERT_EQ(r.exitCode, app::kExitOk);
+    EXPECT_TRUE(r.message.starts_with("plonkaroo ")) << r.message;
+    EXPECT_NE(r.message.find_first_of("0123456789"), std::string::npos) << r.message;
+    EXPECT_NE(ParseCommandLine({"--help"}).message.find("--version"), std::string::npos);
 }
 
 struct BadCase {
@@ -72,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--frames", "1.5"}, "'--frames' needs a whole number"},
                     BadCase{{"--frames", "-1"}, "'--frames' cannot be negative"},
                     BadCase{{"--platform", "ios"}, "'--platform' must be linux or android"},
-                    BadCase{{"--headless=yes"}, "'--headless' takes no value"}));
+                    BadCase{{"--headless=yes"}, "'--headless' takes no value"},
+                    BadCase{{"--verbose=1"}, "'--verbose' takes no value"}));
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "engine/core/dump_hooks.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,7 @@ class ScriptedRun : public testing::Test {
         app::RunEnvironment env;
         env.assetDir = std::move(assets);
         env.err = &err_;
+        env.logFile = logFile_;
         return app::Run(o, env);
     }
     static std::string Read(const fs::path& p) {
@@ -53,6 +55,7 @@ class ScriptedRun : public testing::Test {
     TempFolder scratch_;
     fs::path dir_ = scratch_.path();
     std::ostringstream err_;
+    std::string logFile_;  // the run's log file, when set
 };
 
 TEST_F(ScriptedRun, CommandsTakeEffectAndExpectsPass) {
@@ -343,6 +346,47 @@ TEST_F(ScriptedRun, FramesCuttingAScriptShortIsAFailureNamingTheLine) {
     EXPECT_EQ(err_.str().find("did not finish"), std::string::npos) << err_.str();
     err_.str("");
     EXPECT_EQ(RunScript("frames 4\nwait 1\n", o), app::kExitOk) << err_.str();
+}
+
+// The game's own diagnostic lines go to the log file, and to stderr only
+// when verbose; warnings reach stderr either way.
+TEST_F(ScriptedRun, DiagnosticLinesGoToTheLogFileAndToStderrOnlyWhenVerbose) {
+    const std::string script = "call ScriptProbe.Say \"hello there\"\nads ready\nframes 1\n";
+    logFile_ = (dir_ / "state" / "plonkaroo" / "plonkaroo.log").string();
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        app::Options o;
+        o.verbose = verbose;
+        eng::Log::SetEcho(true);
+        testing::internal::CaptureStderr();
+        int status = RunScript(script, o);
+        std::string echoed = testing::internal::GetCapturedStderr();
+        eng::Log::SetEcho(false);
+        ASSERT_EQ(status, app::kExitOk) << err_.str();
+        EXPECT_EQ(echoed.find("hello there") != std::string::npos, verbose) << echoed;
+        EXPECT_NE(echoed.find("'ads' is not available yet"), std::string::npos) << echoed;
+        std::string file = Read(logFile_);
+        EXPECT_NE(file.find("hello there\n"), std::string::npos) << file;
+        EXPECT_NE(file.find("'ads' is not available yet"), std::string::npos) << file;
+    }
+    // The previous run's file is kept beside the new one.
+    EXPECT_TRUE(fs::exists(logFile_ + ".1"));
+}
+
+// A windowed start with no display stops at once, saying what to do.
+TEST_F(ScriptedRun, WindowedStartWithoutADisplayFailsAtOnce) {
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* n : names)
+        if (const char* v = std::getenv(n)) saved.emplace_back(n, v);
+    for (const char* n : names) unsetenv(n);
+    app::Options o;
+    o.frames = 1;
+    int status = Run(o);
+    for (const auto& [n, v] : saved) setenv(n.c_str(), v.c_str(), 1);
+    EXPECT_EQ(status, app::kExitCannotStart);
+    EXPECT_NE(err_.str().find("no display"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("--headless"), std::string::npos) << err_.str();
 }
 
 }  // namespace

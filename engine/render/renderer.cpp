@@ -1,10 +1,17 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include <SDL2/SDL_image.h>
+#if PLONK_HAVE_X11
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -31,7 +38,53 @@ void Renderer::Ready() {
     SyncSize();
 }
 
+namespace {
+
+// Whether this machine may have a graphics card at all: without a device node
+// for one, OpenGL could only be a software rasteriser, and loading it would
+// cost tens of megabytes and a thread per core for nothing.
+bool MayHaveGpu() {
+#ifdef __linux__
+    std::error_code ec;
+    return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return true;
+#endif
+}
+
+// Whether an OpenGL renderer runs on a software rasteriser (llvmpipe,
+// softpipe, swrast): then SDL's own software renderer draws the same for less.
+bool OnSoftwareRasteriser(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    std::string name = info.name ? info.name : "";
+    if (name == "software") return true;
+    if (!name.starts_with("opengl")) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!text) return false;
+    std::string gl = reinterpret_cast<const char*>(text);
+    std::transform(gl.begin(), gl.end(), gl.begin(), [](unsigned char c) {
+        return static_cast<char>(std::tolower(c));
+    });
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (gl.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+WindowPtr OpenWindow(int width, int height) {
+    return WindowPtr(SDL_CreateWindow("Plonkaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      width, height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+}
+
+}  // namespace
+
 std::unique_ptr<Renderer> Renderer::CreateWindow(int width, int height) {
+    // The software renderer shows its frames through X's shared memory
+    // image, not through a hidden OpenGL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Warn("RENDER", std::string("cannot start video: ") + SDL_GetError());
         return nullptr;
@@ -39,17 +92,28 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(int width, int height) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->ownsVideo_ = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    r->window_.reset(SDL_CreateWindow("Plonkaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      width, height,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    r->window_ = OpenWindow(width, height);
     if (!r->window_) {
         Log::Warn("RENDER", std::string("cannot open the window: ") + SDL_GetError());
         return nullptr;
     }
-    r->renderer_.reset(SDL_CreateRenderer(
-        r->window_.get(), -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
-    if (!r->renderer_)  // no GPU: the software renderer still draws into the window
+    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool chosen = forced && *forced;
+    if (chosen || MayHaveGpu()) {
+        r->renderer_.reset(SDL_CreateRenderer(
+            r->window_.get(), -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+        if (r->renderer_ && !chosen && OnSoftwareRasteriser(r->renderer_.get())) {
+            // A fresh window: the OpenGL one would keep its driver loaded.
+            r->renderer_.reset();
+            r->window_ = OpenWindow(width, height);
+            if (!r->window_) {
+                Log::Warn("RENDER", std::string("cannot open the window: ") + SDL_GetError());
+                return nullptr;
+            }
+        }
+    }
+    if (!r->renderer_)  // no graphics card: the software renderer draws into the window
         r->renderer_.reset(SDL_CreateRenderer(r->window_.get(), -1,
                                               SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
     if (!r->renderer_) {
@@ -57,8 +121,22 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(int width, int height) {
                   std::string("cannot make a renderer for the window: ") + SDL_GetError());
         return nullptr;
     }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r->renderer_.get(), &info);
+    // SDL's software renderer reports vsync it cannot give.
+    r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && info.name &&
+                std::string_view(info.name) != "software";
+    r->record_ = true;
+    Log::Write(std::string("RENDER: drawing with ") + (info.name ? info.name : "?") +
+               (r->vsync_ ? " (vsync)" : ""));
     r->Ready();
     return r;
+}
+
+std::string Renderer::driverName() const {
+    SDL_RendererInfo info{};
+    if (!renderer_ || SDL_GetRendererInfo(renderer_.get(), &info) != 0 || !info.name) return {};
+    return info.name;
 }
 
 Renderer::~Renderer() {
@@ -83,6 +161,7 @@ void Renderer::SyncSize() {
         w = std::max(w, 1);
         h = std::max(h, 1);
         if (!frameTexture_ || w != width_ || h != height_) {
+            redraw_ = true;
             frameTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                                   SDL_TEXTUREACCESS_TARGET, w, h));
             if (!frameTexture_)
@@ -98,21 +177,88 @@ void Renderer::SyncSize() {
 
 void Renderer::BeginFrame(Color clear) {
     SyncSize();
+    if (record_) {
+        clear_ = clear;
+        calls_.clear();
+        vertices_.clear();
+        indices_.clear();
+        return;
+    }
     SDL_RenderSetClipRect(renderer_.get(), nullptr);
     SDL_Color c = ToSdl(clear);
     SDL_SetRenderDrawColor(renderer_.get(), c.r, c.g, c.b, 255);
     SDL_RenderClear(renderer_.get());
 }
 
+namespace {
+// 64-bit FNV-1a over raw bytes, enough to tell one frame's calls from another's.
+void Mix(std::uint64_t& h, const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+}
+// A window frame that has not changed is still drawn once a second, so a
+// recycled texture address can never keep a stale picture for long.
+constexpr std::uint64_t kMaxSkippedFrames = 60;
+}  // namespace
+
+std::uint64_t Renderer::RecordedHash() const {
+    std::uint64_t h = 14695981039346656037ull;
+    Mix(h, &width_, sizeof width_);
+    Mix(h, &height_, sizeof height_);
+    SDL_Color c = ToSdl(clear_);
+    Mix(h, &c, sizeof c);
+    for (const Call& call : calls_) {
+        Mix(h, &call.texture, sizeof call.texture);
+        Mix(h, &call.vertexCount, sizeof call.vertexCount);
+        Mix(h, &call.indexCount, sizeof call.indexCount);
+        Mix(h, &call.setsClip, sizeof call.setsClip);
+        if (call.setsClip && call.clipped) Mix(h, &call.clip, sizeof call.clip);
+    }
+    Mix(h, vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
+    Mix(h, indices_.data(), indices_.size() * sizeof(int));
+    return h;
+}
+
+void Renderer::Replay() {
+    SDL_Renderer* sdl = renderer_.get();
+    SDL_SetRenderTarget(sdl, frameTexture_.get());
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_Color c = ToSdl(clear_);
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, 255);
+    SDL_RenderClear(sdl);
+    for (const Call& call : calls_) {
+        if (call.setsClip) {
+            SDL_RenderSetClipRect(sdl, call.clipped ? &call.clip : nullptr);
+            continue;
+        }
+        SDL_RenderGeometry(sdl, call.texture, vertices_.data() + call.firstVertex,
+                           call.vertexCount,
+                           call.indexCount ? indices_.data() + call.firstIndex : nullptr,
+                           call.indexCount);
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+}
+
 void Renderer::EndFrame() {
     SDL_RenderSetClipRect(renderer_.get(), nullptr);
     if (window_) {
-        SDL_SetRenderTarget(renderer_.get(), nullptr);
-        SDL_RenderCopy(renderer_.get(), frameTexture_.get(), nullptr, nullptr);
-        SDL_RenderPresent(renderer_.get());
-        SDL_SetRenderTarget(renderer_.get(), frameTexture_.get());
+        std::uint64_t hash = RecordedHash();
+        if (redraw_ || hash != shownHash_ || sinceShown_ >= kMaxSkippedFrames) {
+            Replay();
+            SDL_SetRenderTarget(renderer_.get(), nullptr);
+            SDL_RenderCopy(renderer_.get(), frameTexture_.get(), nullptr, nullptr);
+            SDL_RenderPresent(renderer_.get());
+            SDL_SetRenderTarget(renderer_.get(), frameTexture_.get());
+            shownHash_ = hash;
+            redraw_ = false;
+            sinceShown_ = 0;
+            ++presented_;
+        } else {
+            ++sinceShown_;
+        }
     } else {
         SDL_RenderFlush(renderer_.get());
+        ++presented_;
     }
     ++frame_;
     sprites_->EndFrame(frame_);
@@ -125,17 +271,81 @@ bool Renderer::HandleEvent(const SDL_Event& e) {
         ToggleFullscreen();
         return true;
     }
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        SyncSize();
-        return true;
+    if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                SyncSize();
+                redraw_ = true;
+                return true;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                redraw_ = true;
+                return true;
+            default:
+                break;
+        }
     }
     return false;
 }
 
+namespace {
+// Whether a window manager looks after the window. On a bare X server (no
+// window manager) nothing acts on a fullscreen request, and SDL would go on
+// drawing at the screen's size into the small window.
+bool WindowManaged(SDL_Window* window) {
+#if PLONK_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* d = info.info.x11.display;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                    &type, &format, &count, &after, &data) == Success &&
+                 type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
+#else
+    (void)window;
+    return true;
+#endif
+}
+}  // namespace
+
 void Renderer::ToggleFullscreen() {
     if (!window_) return;
-    bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* w = window_.get();
+    bool askedWm = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (askedWm) {
+        SDL_SetWindowFullscreen(w, 0);
+        fullscreen_ = false;
+    } else if (fullscreen_) {  // placed over the screen by hand: back to the old place
+        SDL_SetWindowBordered(w, SDL_TRUE);
+        SDL_SetWindowSize(w, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(w, windowed_.x, windowed_.y);
+        fullscreen_ = false;
+    } else if (WindowManaged(w)) {
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullscreen_ = true;
+    } else {
+        SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(w, &windowed_.w, &windowed_.h);
+        SDL_Rect screen{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &screen) != 0) {
+            Log::Warn("RENDER", std::string("cannot go fullscreen: ") + SDL_GetError());
+            return;
+        }
+        SDL_SetWindowBordered(w, SDL_FALSE);
+        SDL_SetWindowPosition(w, screen.x, screen.y);
+        SDL_SetWindowSize(w, screen.w, screen.h);
+        fullscreen_ = true;
+    }
+    redraw_ = true;
     SyncSize();
 }
 
@@ -201,12 +411,32 @@ void Renderer::DrawTexture(SDL_Texture* texture, const Affine& m, Rect r, Rect u
 void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
                             std::span<const int> indices) {
     if (vertices.empty()) return;
+    if (record_) {
+        Call call;
+        call.texture = texture;
+        call.firstVertex = static_cast<int>(vertices_.size());
+        call.vertexCount = static_cast<int>(vertices.size());
+        call.firstIndex = static_cast<int>(indices_.size());
+        call.indexCount = static_cast<int>(indices.size());
+        vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+        indices_.insert(indices_.end(), indices.begin(), indices.end());
+        calls_.push_back(call);
+        return;
+    }
     SDL_RenderGeometry(renderer_.get(), texture, vertices.data(), static_cast<int>(vertices.size()),
                        indices.empty() ? nullptr : indices.data(),
                        static_cast<int>(indices.size()));
 }
 
 void Renderer::SetClip(const SDL_Rect* clip) {
+    if (record_) {
+        Call call;
+        call.setsClip = true;
+        call.clipped = clip != nullptr;
+        if (clip) call.clip = *clip;
+        calls_.push_back(call);
+        return;
+    }
     SDL_RenderSetClipRect(renderer_.get(), clip);
 }
 

@@ -1,7 +1,18 @@
-// The draw target: a resizable window ("Plonkaroo", vsync, F11 toggles
-// fullscreen desktop) or an off-screen software image for headless runs.
-// Both draw through one SDL_Renderer into a frame that stays readable after
-// it is shown, so the last drawn frame can be captured at any time.
+// The draw target: a resizable window ("Plonkaroo", F11 toggles fullscreen
+// desktop) or an off-screen software image for headless runs. Both draw
+// through one SDL_Renderer into a frame that stays readable after it is
+// shown, so the last drawn frame can be captured at any time.
+//
+// The window draws with the graphics card (vsync) where there is one. Where
+// OpenGL would only be a software rasteriser (llvmpipe and the like) it draws
+// with SDL's software renderer straight into the window's shared memory
+// image: the same pictures for a fraction of the processor time and memory.
+// SDL_RENDER_DRIVER still chooses when set.
+//
+// The window's drawing calls are recorded during the frame and carried out at
+// EndFrame; a frame whose calls are the same as the last shown frame's (a
+// menu at rest) is neither drawn nor shown again. Headless targets draw at
+// once.
 //
 // Per frame (DrawSystem does this): BeginFrame(clear colour), drawing calls,
 // EndFrame(). BeginFrame keeps eng::Screen at the target's pixel size.
@@ -12,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
@@ -40,6 +52,12 @@ class Renderer {
     int width() const { return width_; }
     int height() const { return height_; }
     std::uint64_t frame() const { return frame_; }
+    // Frames actually drawn and shown (window) or drawn (headless).
+    std::uint64_t presented() const { return presented_; }
+    // The window presents in step with the display (vsync).
+    bool vsync() const { return vsync_; }
+    // The SDL renderer's name ("software", "opengl", ...).
+    std::string driverName() const;
 
     void BeginFrame(Color clear);
     // Window: shows the frame. Headless: keeps it. Ages the caches.
@@ -47,6 +65,7 @@ class Renderer {
     // F11 and window resizes; returns whether the event was used.
     bool HandleEvent(const SDL_Event& e);
     void ToggleFullscreen();
+    bool fullscreen() const { return fullscreen_; }
 
     // The last drawn frame as a 32-bit RGBA surface (byte order R, G, B, A).
     SurfacePtr Capture();
@@ -73,6 +92,16 @@ class Renderer {
     // The set-up both targets share once their SDL renderer exists.
     void Ready();
     void SyncSize();
+    // Window: replays the recorded calls into the frame texture.
+    void Replay();
+    std::uint64_t RecordedHash() const;
+
+    struct Call {
+        SDL_Texture* texture = nullptr;
+        int firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        bool setsClip = false, clipped = false;
+        SDL_Rect clip{};
+    };
 
     WindowPtr window_;
     SurfacePtr surface_;  // headless target
@@ -82,7 +111,21 @@ class Renderer {
     std::unique_ptr<TextCache> text_;
     int width_ = 0, height_ = 0;
     std::uint64_t frame_ = 0;
+    std::uint64_t presented_ = 0;
     bool ownsVideo_ = false;
+    bool vsync_ = false;
+    bool fullscreen_ = false;
+    SDL_Rect windowed_{};  // the window's place and size before fullscreen
+
+    // The window's frame, as recorded.
+    bool record_ = false;
+    Color clear_{};
+    std::vector<Call> calls_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::uint64_t shownHash_ = 0;
+    bool redraw_ = true;          // the next frame is drawn whatever it holds
+    std::uint64_t sinceShown_ = 0;  // frames skipped in a row
 };
 
 // A pixel of a 32-bit surface (as made by Capture).

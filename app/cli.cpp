@@ -25,7 +25,8 @@ CliResult Fail(std::string message) {
 std::string Usage() {
     return "Usage: plonkaroo [--headless] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]\n"
            "                 [--script FILE] [--frames N] [--screenshot FILE] [--dump FILE]\n"
-           "                 [--platform linux|android] [--verbose] [--version] [--help]\n"
+           "                 [--platform linux|android] [--size WxH] [--verbose] [--version]\n"
+           "                 [--help]\n"
            "\n"
            "  --headless         no window and no sound; draw off-screen at a fixed 1/60 s\n"
            "  --data-dir DIR     keep save data in DIR instead of $XDG_DATA_HOME/plonkaroo\n"
@@ -36,6 +37,8 @@ std::string Usage() {
            "  --screenshot FILE  write the last drawn frame as PNG at exit\n"
            "  --dump FILE        write the scene tree, preferences and log as JSON at exit\n"
            "  --platform NAME    linux (default) or android (recorded platform services)\n"
+           "  --size WxH         the window's first size, or the off-screen picture's\n"
+           "                     (default 1280x720)\n"
            "  --verbose          echo every diagnostic line on stderr (warnings always are);\n"
            "                     the log is kept in $XDG_STATE_HOME/plonkaroo/plonkaroo.log\n"
            "  --version          show the version\n"
@@ -98,7 +101,7 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
         std::string v;
         if (flag == "--data-dir" || flag == "--scene" || flag == "--seed" || flag == "--script" ||
             flag == "--frames" || flag == "--screenshot" || flag == "--dump" ||
-            flag == "--platform") {
+            flag == "--platform" || flag == "--size") {
             if (!value(v)) return Fail("'" + flag + "' needs a value");
             if (v.empty()) return Fail("'" + flag + "' needs a non-empty value");
         } else if (flag.starts_with("-")) {
@@ -128,6 +131,19 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
             o.screenshot = v;
         } else if (flag == "--dump") {
             o.dump = v;
+        } else if (flag == "--size") {
+            auto x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || v.find_first_not_of("0123456789x") != std::string::npos ||
+                !ParseWhole(std::string_view(v).substr(0, x), w) ||
+                !ParseWhole(std::string_view(v).substr(x + 1), h))
+                return Fail("'--size' needs WIDTHxHEIGHT in pixels, got '" + v + "'");
+            if (w < kMinTargetSide || h < kMinTargetSide || w > kMaxTargetSide ||
+                h > kMaxTargetSide)
+                return Fail("'--size' sides must be from " + std::to_string(kMinTargetSide) +
+                            " to " + std::to_string(kMaxTargetSide) + " pixels, got '" + v + "'");
+            o.width = w;
+            o.height = h;
         } else if (flag == "--platform") {
             if (v != "linux" && v != "android")
                 return Fail("'--platform' must be linux or android, got '" + v + "'");

@@ -16,6 +16,10 @@ inline constexpr int kExitExpectFailed = 1;  // a script's expect did not hold
 inline constexpr int kExitBadInput = 2;      // bad arguments or a malformed script
 inline constexpr int kExitCannotStart = 3;   // no display, assets missing, unwritable output
 
+// The sides a window or off-screen target may have, pixels.
+inline constexpr int kMinTargetSide = 64;
+inline constexpr int kMaxTargetSide = 8192;
+
 struct Options {
     bool headless = false;
     std::string dataDir;               // empty: the default data folder
@@ -27,6 +31,7 @@ struct Options {
     std::string dump;                 // JSON written at exit
     std::string platform = "linux";   // "linux" or "android"
     bool verbose = false;             // diagnostic lines on stderr too
+    int width = 1280, height = 720;   // the window's first size, or the off-screen target's
 };
 
 struct CliResult {

@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include "app/cli.h"
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -213,6 +214,19 @@ class LineParser {
                 throw LineError{"'remote' value must be a number, got '" + Shown(t_[2].text) + "'"};
         } else if (name == "expect") {
             ParseExpect(c);
+        } else if (name == "resize") {
+            const std::string need = "'resize' needs a width and a height in pixels";
+            Count(2, need);
+            c.kind = K::Resize;
+            for (int i : {1, 2}) {
+                const auto& s = t_[i].text;
+                if (t_[i].quoted || !IsWhole(s) || s.size() > 5) throw LineError{need};
+            }
+            c.point = {static_cast<float>(Number(1, need)), static_cast<float>(Number(2, need))};
+            if (c.point.x < kMinTargetSide || c.point.y < kMinTargetSide ||
+                c.point.x > kMaxTargetSide || c.point.y > kMaxTargetSide)
+                throw LineError{"'resize' sides must be from " + std::to_string(kMinTargetSide) +
+                                " to " + std::to_string(kMaxTargetSide) + " pixels"};
         } else if (name == "screenshot" || name == "dump") {
             Count(1, "'" + name + "' needs a file name");
             c.kind = name == "screenshot" ? K::Screenshot : K::Dump;

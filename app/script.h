@@ -54,6 +54,7 @@ struct Command {
         ExpectLog,     // value (text)
         Screenshot,    // path (file)
         Dump,          // path (file)
+        Resize,        // point: the new width and height of the window or target, pixels
     };
     Kind kind = Kind::Frames;
     int line = 0;        // 1-based line in the file

@@ -189,6 +189,14 @@ ScriptRunner::Step ScriptRunner::Run(const Command& c) {
         case K::Screenshot:
             step.ok = Screenshot(c);
             break;
+        case K::Resize:
+            if (auto* draw = eng::DrawSystem::Of(world_)) {
+                draw->renderer().Resize(static_cast<int>(c.point.x), static_cast<int>(c.point.y));
+                step.ok = true;
+            } else {
+                step.ok = Fail(c, "nothing is drawn in this world");
+            }
+            break;
         case K::Dump: {
             std::string why;
             step.ok = WriteDump(world_, c.path, &why) || Fail(c, "cannot write the dump: " + why);

@@ -289,6 +289,28 @@ bool Renderer::HandleEvent(const SDL_Event& e) {
     return false;
 }
 
+void Renderer::Resize(int width, int height) {
+    if (width < 1 || height < 1) return;
+    if (window_) {
+        if (fullscreen_) ToggleFullscreen();
+        SDL_SetWindowSize(window_.get(), width, height);
+        return;
+    }
+    if (width == width_ && height == height_) return;
+    SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    RendererPtr renderer(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr);
+    if (!renderer) {
+        Log::Warn("RENDER", std::string("cannot resize the off-screen target: ") + SDL_GetError());
+        return;
+    }
+    text_.reset();
+    sprites_.reset();
+    renderer_ = std::move(renderer);
+    surface_ = std::move(surface);
+    Ready();
+}
+
 namespace {
 // Whether a window manager looks after the window. On a bare X server (no
 // window manager) nothing acts on a fullscreen request, and SDL would go on
@@ -323,26 +345,29 @@ void Renderer::ToggleFullscreen() {
     bool askedWm = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (askedWm) {
         SDL_SetWindowFullscreen(w, 0);
+        // Not every video driver gives the window its old size back by itself.
+        if (windowed_.w > 0) SDL_SetWindowSize(w, windowed_.w, windowed_.h);
         fullscreen_ = false;
     } else if (fullscreen_) {  // placed over the screen by hand: back to the old place
         SDL_SetWindowBordered(w, SDL_TRUE);
         SDL_SetWindowSize(w, windowed_.w, windowed_.h);
         SDL_SetWindowPosition(w, windowed_.x, windowed_.y);
         fullscreen_ = false;
-    } else if (WindowManaged(w)) {
-        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        fullscreen_ = true;
     } else {
         SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
         SDL_GetWindowSize(w, &windowed_.w, &windowed_.h);
-        SDL_Rect screen{};
-        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &screen) != 0) {
-            Log::Warn("RENDER", std::string("cannot go fullscreen: ") + SDL_GetError());
-            return;
+        if (WindowManaged(w)) {
+            SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_Rect screen{};
+            if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &screen) != 0) {
+                Log::Warn("RENDER", std::string("cannot go fullscreen: ") + SDL_GetError());
+                return;
+            }
+            SDL_SetWindowBordered(w, SDL_FALSE);
+            SDL_SetWindowPosition(w, screen.x, screen.y);
+            SDL_SetWindowSize(w, screen.w, screen.h);
         }
-        SDL_SetWindowBordered(w, SDL_FALSE);
-        SDL_SetWindowPosition(w, screen.x, screen.y);
-        SDL_SetWindowSize(w, screen.w, screen.h);
         fullscreen_ = true;
     }
     redraw_ = true;

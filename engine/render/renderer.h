@@ -65,6 +65,10 @@ class Renderer {
     // F11 and window resizes; returns whether the event was used.
     bool HandleEvent(const SDL_Event& e);
     void ToggleFullscreen();
+    // A new size, as a player dragging the window's edge would give it: the
+    // window asks for it (the size follows with SDL's resize event); the
+    // off-screen target takes it at once (its cached pictures are made anew).
+    void Resize(int width, int height);
     bool fullscreen() const { return fullscreen_; }
 
     // The last drawn frame as a 32-bit RGBA surface (byte order R, G, B, A).

@@ -9,7 +9,8 @@ using app::ParseCommandLine;
 TEST(CommandLine, GoodFlagsFillOptions) {
     auto r = ParseCommandLine({"--headless", "--data-dir", "/tmp/d", "--scene", "Score", "--seed",
                                "42", "--script", "s.txt", "--frames=0", "--screenshot", "a.png",
-                               "--dump", "out.json", "--platform", "android", "--verbose"});
+                               "--dump", "out.json", "--platform", "android", "--verbose", "--size",
+                               "1000x720"});
     ASSERT_FALSE(r.exitCode) << r.message;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -22,6 +23,8 @@ TEST(CommandLine, GoodFlagsFillOptions) {
     EXPECT_EQ(o.dump, "out.json");
     EXPECT_EQ(o.platform, "android");
     EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.width, 1000);
+    EXPECT_EQ(o.height, 720);
 }
 
 TEST(CommandLine, DefaultsWithNoArguments) {
@@ -33,6 +36,8 @@ TEST(CommandLine, DefaultsWithNoArguments) {
     EXPECT_FALSE(r.options.scene);
     EXPECT_EQ(r.options.platform, "linux");
     EXPECT_FALSE(r.options.verbose);
+    EXPECT_EQ(r.options.width, 1280);
+    EXPECT_EQ(r.options.height, 720);
 }
 
 TEST(CommandLine, HelpPrintsUsageAndExitsZero) {
@@ -83,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--frames", "-1"}, "'--frames' cannot be negative"},
                     BadCase{{"--platform", "ios"}, "'--platform' must be linux or android"},
                     BadCase{{"--headless=yes"}, "'--headless' takes no value"},
-                    BadCase{{"--verbose=1"}, "'--verbose' takes no value"}));
+                    BadCase{{"--verbose=1"}, "'--verbose' takes no value"},
+                    BadCase{{"--size", "1280"}, "'--size' needs WIDTHxHEIGHT"},
+                    BadCase{{"--size", "1280x-5"}, "'--size' needs WIDTHxHEIGHT"},
+                    BadCase{{"--size", "10x720"}, "'--size' sides must be from 64"},
+                    BadCase{{"--size", "99999x720"}, "'--size' sides must be from 64"}));
 
 }  // namespace

@@ -43,6 +43,11 @@ TEST(ScriptParser, PointerAndTime) {
     EXPECT_EQ(ParseOne("release").kind, K::Release);
     EXPECT_EQ(ParseOne("back").kind, K::Back);
 
+    auto r = ParseOne("resize 1280 500");
+    EXPECT_EQ(r.kind, K::Resize);
+    EXPECT_FLOAT_EQ(r.point.x, 1280);
+    EXPECT_FLOAT_EQ(r.point.y, 500);
+
     auto c = ParseOne("clock 2024-02-29T23:59:58");
     EXPECT_EQ(c.kind, K::Clock);
     EXPECT_EQ(c.clock.year, 2024);
@@ -134,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"wait -1\n", 1, "'wait' cannot be negative"},
         BadLine{"frames 2.5", 1, "'frames' needs a whole number of frames"},
         BadLine{"press 10\n", 1, "'press' needs X and Y"},
+        BadLine{"resize 1280\n", 1, "'resize' needs a width and a height in pixels"},
+        BadLine{"resize 1280 50.5\n", 1, "'resize' needs a width and a height in pixels"},
+        BadLine{"resize 1280 10\n", 1, "'resize' sides must be from 64 to 8192 pixels"},
         BadLine{"move 1 y", 1, "'move' needs X and Y, got 'y'"},
         BadLine{"release now", 1, "'release' takes nothing after it"},
         BadLine{"click\n", 1, "'click' needs an object path"},

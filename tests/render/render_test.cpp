@@ -358,4 +358,117 @@ TEST(WindowTarget, DrawsAndCapturesTheSameWayAsHeadless) {
     EXPECT_EQ(c.r, 0);
 }
 
+// A window world on SDL's dummy video driver (the tests' environment) or a
+// display: events reach the renderer the way the game's input poll passes
+// them on.
+class WindowWorld : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto renderer = Renderer::CreateWindow(960, 540);
+        if (!renderer) GTEST_SKIP() << "no video driver here";
+        draw_ = &world_.AddSystem<DrawSystem>(std::move(renderer));
+        Object& cam = world_.CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        camera_ = cam.AddComponent<Camera>();
+        camera_->backgroundColor = {0, 1, 0, 1};
+    }
+    Renderer& renderer() { return draw_->renderer(); }
+    // One frame after the pending window events.
+    void Frame() {
+        SDL_PumpEvents();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) renderer().HandleEvent(e);
+        world_.Frame(1.0 / 60);
+    }
+    SDL_Color Centre() {
+        SurfacePtr shot = renderer().Capture();
+        EXPECT_TRUE(shot);
+        return shot ? PixelAt(*shot, shot->w / 2, shot->h / 2) : SDL_Color{};
+    }
+
+    World world_;
+    DrawSystem* draw_ = nullptr;
+    Camera* camera_ = nullptr;
+};
+
+TEST_F(WindowWorld, ShowsAFrameOnlyWhenItChanges) {
+    Frame();
+    EXPECT_EQ(renderer().presented(), 1u);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(renderer().presented(), 1u) << "a frame at rest is not drawn again";
+    EXPECT_EQ(renderer().frame(), 6u);
+    EXPECT_EQ(Centre().g, 255);
+
+    camera_->backgroundColor = {1, 0, 0, 1};
+    Frame();
+    EXPECT_EQ(renderer().presented(), 2u);
+    SDL_Color c = Centre();
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 0);
+
+    // A frame at rest is still shown once a second.
+    for (int i = 0; i < 61; ++i) Frame();
+    EXPECT_EQ(renderer().presented(), 3u);
+}
+
+TEST_F(WindowWorld, FollowsAResizeAndFullscreenBothWays) {
+    Frame();
+    EXPECT_EQ(Screen::width(), 960);
+    EXPECT_EQ(Screen::height(), 540);
+
+    renderer().Resize(1280, 500);  // the window's edge dragged
+    Frame();
+    EXPECT_EQ(renderer().width(), 1280);
+    EXPECT_EQ(renderer().height(), 500);
+    EXPECT_EQ(Screen::width(), 1280);
+    EXPECT_EQ(Screen::height(), 500);
+    EXPECT_EQ(renderer().presented(), 2u) << "a resized window draws again";
+    SurfacePtr shot = renderer().Capture();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->w, 1280);
+    EXPECT_EQ(PixelAt(*shot, 1279, 499).g, 255) << "the frame reaches the far corner";
+
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+    renderer().ToggleFullscreen();
+    Frame();
+    EXPECT_TRUE(renderer().fullscreen());
+    EXPECT_EQ(Screen::width(), screen.w);
+    EXPECT_EQ(Screen::height(), screen.h);
+    EXPECT_EQ(Centre().g, 255);
+
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    EXPECT_TRUE(renderer().HandleEvent(f11));  // F11 again: back to the window
+    Frame();
+    EXPECT_FALSE(renderer().fullscreen());
+    EXPECT_EQ(Screen::width(), 1280);
+    EXPECT_EQ(Screen::height(), 500);
+    EXPECT_EQ(Centre().g, 255);
+}
+
+TEST(HeadlessTarget, ResizeMakesTheTargetAnew) {
+    World world;
+    auto& draw = world.AddSystem<DrawSystem>(Renderer::CreateHeadless(1280, 720));
+    Object& cam = world.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>()->backgroundColor = {0, 0, 1, 1};
+    Object& box = world.CreateObject("Box");
+    auto* sprite = box.AddComponent<SpriteRenderer>();
+    sprite->sprite = {"test_square"};
+    sprite->size = {2, 2};
+    world.Frame(1.0 / 60);
+    draw.renderer().Resize(1000, 720);
+    EXPECT_EQ(Screen::width(), 1000);
+    world.Frame(1.0 / 60);
+    SurfacePtr shot = draw.renderer().Capture();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->w, 1000);
+    EXPECT_EQ(shot->h, 720);
+    EXPECT_EQ(PixelAt(*shot, 999, 719).b, 255);
+    SDL_Color centre = PixelAt(*shot, 500, 360);
+    EXPECT_FALSE(centre.b == 255 && centre.r == 0) << "the sprite is drawn after the resize";
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input.h"
 #include "engine/physics/physics_system.h"
+#include "engine/platform/ad_network.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
@@ -32,6 +33,7 @@
 #include "engine/render/renderer.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs.h"
+#include "engine/ui/ad_overlay.h"
 #include "engine/ui/ui_system.h"
 
 namespace app {
@@ -55,6 +57,7 @@ class Runner {
     ~Runner() {
         commands_.reset();
         world_.reset();
+        eng::ads::AdNetwork::Reset();
         eng::Log::CloseFile();
         eng::Log::SetVerbose(false);
         eng::Prefs::Close();
@@ -136,6 +139,9 @@ class Runner {
                                ": " + why);
         eng::Prefs::Open(eng::DataFolder::path());
         eng::Settings::Load(assets / "settings.json", eng::DataFolder::path() / "settings.json");
+        // Headless runs start with no ads, so they play as they always did.
+        eng::ads::AdNetwork::Reset();
+        eng::ads::AdNetwork::ApplySettings(o_.headless);
 
         if (o_.seed) {
             eng::Random::Seed(*o_.seed);
@@ -168,11 +174,14 @@ class Runner {
                 });
             });
         }
+        // The ads take the input they cover before the interface sees it.
+        auto& ads = world_->AddSystem<eng::AdOverlay>();
         world_->AddSystem<eng::UiSystem>();
         world_->AddSystem<eng::PhysicsSystem>(world_.get());
         draw_ = &world_->AddSystem<eng::DrawSystem>(std::move(renderer));
         // Headless frames are drawn only when a screenshot asks for one.
         draw_->SetOnDemand(o_.headless);
+        draw_->AddTopLayer([&ads](eng::Renderer& r) { ads.Paint(r); });
         world_->AddSystem<eng::AudioSystem>(o_.headless ? eng::AudioSystem::Output::Silent
                                                         : eng::AudioSystem::Output::Device);
         InstallScenes(assets);

@@ -10,6 +10,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/screen.h"
 #include "engine/input/input.h"
+#include "engine/platform/ad_network.h"
 #include "engine/platform/clock.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
@@ -160,8 +161,17 @@ ScriptRunner::Step ScriptRunner::Run(const Command& c) {
         case K::Pref:
             step.ok = Pref(c);
             break;
-        case K::Ads:
+        case K::Ads: {
+            auto fill = eng::ads::AdNetwork::Fill::None;
+            eng::ads::AdNetwork::ParseFill(c.word, fill);
+            eng::ads::AdNetwork::SetFill(fill);
+            break;
+        }
         case K::Video:
+            eng::ads::AdNetwork::SetNextVideoEnd(c.word == "watch"
+                                                     ? eng::ads::AdNetwork::VideoEnd::Watch
+                                                     : eng::ads::AdNetwork::VideoEnd::Skip);
+            break;
         case K::Remote: {
             // Not part of this build yet: say so and go on, so scripts
             // written for the full game still run their other checks.

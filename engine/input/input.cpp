@@ -68,6 +68,10 @@ void Input::BeginFrame() {
     fed.wentDown = fed.wentUp = fed.back = false;
 }
 
+void Input::Consume() {
+    frame.down = frame.held = frame.up = frame.back = false;
+}
+
 void Input::Reset() {
     fed = {};
     frame = {};

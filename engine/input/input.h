@@ -25,6 +25,9 @@ class Input {
     static void PressBack();
     // Starts a frame: latches what was fed since the previous call.
     static void BeginFrame();
+    // Takes this frame's pointer and back key away from everything after the
+    // caller (an ad covering the game). The position is kept.
+    static void Consume();
     // Forgets everything (tests, scene-independent resets).
     static void Reset();
 };

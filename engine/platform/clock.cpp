@@ -1,5 +1,6 @@
 #include "engine/platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -107,6 +108,21 @@ LocalDateTime Clock::Now() {
     std::tm tm{};
     localtime_r(&now, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+double Clock::NowSeconds() {
+    if (S().set) {
+        const double elapsed = CurrentGameTime() - S().gameTimeAtSet;
+        return static_cast<double>(S().base) + elapsed + 1e-6;
+    }
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t whole = std::chrono::system_clock::to_time_t(now);
+    const double fraction =
+        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
+    std::tm tm{};
+    localtime_r(&whole, &tm);
+    LocalDateTime t{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    return static_cast<double>(t.ToSeconds()) + std::clamp(fraction, 0.0, 0.999999);
 }
 
 void Clock::Set(const LocalDateTime& now) {

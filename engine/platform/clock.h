@@ -35,6 +35,9 @@ std::optional<LocalDateTime> ParseDateTime(std::string_view text, std::string* e
 class Clock {
   public:
     static LocalDateTime Now();
+    // Now, as LocalDateTime::ToSeconds counts, with the fraction of the
+    // second (for spans that must tell 24 h from 24 h and a half second).
+    static double NowSeconds();
     // Sets the local time as of the current game time.
     static void Set(const LocalDateTime& now);
     // Back to the system clock.

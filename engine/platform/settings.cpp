@@ -14,12 +14,15 @@ namespace {
 using nlohmann::json;
 
 json BuiltIn() {
-    return {{"storeUrl", ""},
-            {"privacyUrl", ""},
-            {"facebookUrl", ""},
-            {"version", 1.0},
-            {"adUnits", {{"banner", ""}, {"interstitial", ""}, {"rewarded", ""}}},
-            {"moreApps", json::array()}};
+    return {
+        {"storeUrl", ""},
+        {"privacyUrl", ""},
+        {"facebookUrl", ""},
+        {"version", 1.0},
+        {"adUnits", {{"banner", ""}, {"interstitial", ""}, {"rewarded", ""}}},
+        {"adNetwork",
+         {{"headless", "none"}, {"window", "ready"}, {"loadSeconds", 1.5}, {"videoSeconds", 5}}},
+        {"moreApps", json::array()}};
 }
 
 std::optional<json>& Current() {
@@ -128,6 +131,12 @@ std::string Settings::adUnit(std::string_view kind) {
     if (units == s.end() || !units->is_object()) return {};
     auto it = units->find(kind);
     return it != units->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+nlohmann::json Settings::adNetwork() {
+    const auto& s = Get();
+    auto it = s.find("adNetwork");
+    return it != s.end() && it->is_object() ? *it : json::object();
 }
 
 nlohmann::json Settings::moreApps() {

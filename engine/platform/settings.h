@@ -38,6 +38,10 @@ class Settings {
     static std::string privacyUrl() { return GetString("privacyUrl"); }
     static std::string facebookUrl() { return GetString("facebookUrl"); }
     static double version() { return GetNumber("version", 1.0); }
+    // The simulated ad network: "headless" and "window" are how it starts
+    // ("ready", "none" or "fail"), "loadSeconds" how long a load takes,
+    // "videoSeconds" a rewarded video's countdown (engine/platform/ad_network.h).
+    static nlohmann::json adNetwork();
     // kind: "banner", "interstitial" or "rewarded".
     static std::string adUnit(std::string_view kind);
     // The promoted apps: a list of objects (the game reads their fields).

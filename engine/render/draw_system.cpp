@@ -67,6 +67,7 @@ void DrawSystem::Render() {
         renderer_->SetClip(nullptr);
     }
     drawn_ = items.size();
+    for (const auto& paint : topLayers_) paint(*renderer_);
     renderer_->EndFrame();
 }
 

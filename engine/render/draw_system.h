@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
@@ -28,6 +30,11 @@ class DrawSystem : public System {
     void SetOnDemand(bool onDemand) { onDemand_ = onDemand; }
     // The renderer holding the latest frame, drawn now if it was stale.
     Renderer& LatestFrame();
+    // Painted over everything, in the order added, before the frame is
+    // shown (the ads of the ad network).
+    void AddTopLayer(std::function<void(Renderer&)> paint) {
+        topLayers_.push_back(std::move(paint));
+    }
     // Drawables drawn in the last frame.
     std::size_t drawnCount() const { return drawn_; }
 
@@ -38,6 +45,7 @@ class DrawSystem : public System {
     void Render();
 
     std::unique_ptr<Renderer> renderer_;
+    std::vector<std::function<void(Renderer&)>> topLayers_;
     std::size_t drawn_ = 0;
     bool onDemand_ = false;
     bool stale_ = true;

@@ -101,6 +101,7 @@ void MenuHandler::Reflect(eng::TypeBuilder<MenuHandler>& t) {
         .Method("BackButtonPress", &MenuHandler::BackButtonPress)
         .Method("StartLevelScreen", &MenuHandler::StartLevelScreen)
         .Method("CreateSettingPanel", &MenuHandler::CreateSettingPanel);
+    ReflectCoinsPanel(t);
 }
 
 PLONK_REGISTER(MenuHandler)

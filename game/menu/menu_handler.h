@@ -4,8 +4,11 @@
 // and the update prompt come with the rest of the menu.
 #pragma once
 
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/core/routine.h"
 
 namespace game {
 
@@ -26,12 +29,30 @@ class MenuHandler : public eng::Component {
     void StartLevelScreen();
     void CreateSettingPanel();
 
+    // The coins-for-video panel (menu_coins.cpp). TapOnVideoBtn is for the
+    // menu's coins button; the advertising facade calls RewardPlonkarooUser
+    // or VideoSkipped, from its per-frame dispatch, after a video for which
+    // no other screen asked.
+    bool isVideoOngoing = false;  // cleared by the video's outcome; nothing reads it
+    void TapOnVideoBtn();
+    void RewardPlonkarooUser();
+    void VideoSkipped();
+
     void Awake() override;
     void Start() override;
     void Update() override;
     static void Reflect(eng::TypeBuilder<MenuHandler>& t);
 
   private:
+    static void ReflectCoinsPanel(eng::TypeBuilder<MenuHandler>& t);
+    eng::Routine LoadVideoPopUp();
+    void WatchVideoAd();
+    eng::Routine ScoreIncreasEffect();
+    eng::Routine CloseVideoPanel(std::string Name);
+    // The offer's text and button for whether a video is ready now.
+    void ShowVideoOffer();
+    eng::Handle<eng::Object> PanelCoins;
+
     eng::Handle<eng::Object> Confirmation;
     eng::Handle<eng::Object> StartScreen;
     eng::Handle<eng::Object> SettingPanel;

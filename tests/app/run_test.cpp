@@ -108,13 +108,13 @@ frames 1
 expect ScriptProbe.Clicks == 4
 screenshot SHOT
 dump DUMP
-ads ready
+remote Version 2
 )";
     std::string s = script;
     s.replace(s.find("SHOT"), 4, (dir_ / "shot.png").string());
     s.replace(s.find("DUMP"), 4, (dir_ / "mid.json").string());
     EXPECT_EQ(RunScript(s), app::kExitOk) << err_.str();
-    EXPECT_TRUE(eng::Log::Contains("'ads' is not available yet"));
+    EXPECT_TRUE(eng::Log::Contains("'remote' is not available yet"));
     EXPECT_EQ(Read(dir_ / "shot.png").substr(1, 3), "PNG");
     EXPECT_EQ(nlohmann::json::parse(Read(dir_ / "mid.json"))["prefs"]["Name"], "Plonk");
 }

@@ -1,0 +1,185 @@
+#include "engine/ui/ad_overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/screen.h"
+#include "engine/input/input.h"
+#include "engine/platform/ad_network.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+namespace {
+
+using ads::AdNetwork;
+using FullScreen = AdNetwork::Screen::FullScreen;
+
+constexpr float kRefW = 1280, kRefH = 720;
+
+constexpr Color Rgb(int r, int g, int b, float a = 1) {
+    return {r / 255.f, g / 255.f, b / 255.f, a};
+}
+constexpr Color kShade = Rgb(24, 30, 38);
+constexpr Color kCard = Rgb(246, 242, 232);
+constexpr Color kInk = Rgb(40, 44, 52);
+constexpr Color kMuted = Rgb(110, 116, 126);
+constexpr Color kBadge = Rgb(250, 196, 40);
+constexpr Color kAccent = Rgb(72, 160, 96);
+
+// The 1280x720 reference, scaled uniformly and centred in the target, as the
+// screen canvas places it.
+struct Frame {
+    float scale = 1, x = 0, y = 0;
+    int w = 0, h = 0;
+    static Frame Of(int w, int h) {
+        Frame f;
+        f.w = w;
+        f.h = h;
+        f.scale = std::min(w / kRefW, h / kRefH);
+        f.x = (w - kRefW * f.scale) / 2;
+        f.y = (h - kRefH * f.scale) / 2;
+        return f;
+    }
+    // A reference rect (y down) in target pixels (y down).
+    Rect ToTarget(Rect r) const {
+        return {x + r.x * scale, y + r.y * scale, r.w * scale, r.h * scale};
+    }
+    Vec2 ToReference(Vec2 p) const { return {(p.x - x) / scale, (p.y - y) / scale}; }
+};
+
+bool Inside(Rect r, Vec2 p) {
+    return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.w && p.y <= r.y + r.h;
+}
+
+// Drawing in target pixels with y down.
+class Painter {
+  public:
+    Painter(Renderer& r, const Frame& f) : r_(r), f_(f), flip_{1, 0, 0, -1, 0, float(f.h)} {}
+
+    void Fill(Rect px, Color c) { r_.FillRect(flip_, Up(px), c); }
+    void FillRef(Rect ref, Color c) { Fill(f_.ToTarget(ref), c); }
+    void FrameRef(Rect ref, float thickness, Color c) {
+        Rect p = f_.ToTarget(ref);
+        float t = std::max(1.f, thickness * f_.scale);
+        Fill({p.x, p.y, p.w, t}, c);
+        Fill({p.x, p.y + p.h - t, p.w, t}, c);
+        Fill({p.x, p.y, t, p.h}, c);
+        Fill({p.x + p.w - t, p.y, t, p.h}, c);
+    }
+    void Sprite(const std::string& name, Rect ref, Color tint = {}) {
+        Rect p = f_.ToTarget(ref);
+        if (SDL_Texture* t = r_.sprites().Get(name, p.w, p.h))
+            r_.DrawTexture(t, flip_, Up(p), {0, 0, 1, 1}, tint);
+    }
+    // Text centred on a reference point.
+    void Text(const std::string& text, Vec2 centre, float size, bool bold, Color c) {
+        int px = std::max(1, static_cast<int>(std::lround(size * f_.scale)));
+        TextCache::Rendered t = r_.text().Get(text, px, bold, 0, TextCache::Align::Center);
+        if (!t.texture) return;
+        Rect at = f_.ToTarget({centre.x, centre.y, 0, 0});
+        Rect p{at.x - t.w / 2.f, at.y - t.h / 2.f, float(t.w), float(t.h)};
+        r_.DrawTexture(t.texture, flip_, Up(p), {0, 0, 1, 1}, c);
+    }
+
+  private:
+    Rect Up(Rect px) const { return {px.x, f_.h - px.y - px.h, px.w, px.h}; }
+    Renderer& r_;
+    const Frame& f_;
+    Affine flip_;
+};
+
+void PaintBanner(Painter& p) {
+    Rect b = AdOverlay::BannerRect();
+    p.FillRef(b, Rgb(255, 255, 255));
+    p.FrameRef(b, 2, Rgb(150, 156, 166));
+    // The "Ad" badge a real banner carries in its corner.
+    p.FillRef({b.x + 6, b.y + 6, 34, 20}, kBadge);
+    p.Text("Ad", {b.x + 23, b.y + 16}, 13, true, kInk);
+    p.Text("Test ad", {b.x + b.w / 2, b.y + b.h / 2 - 7}, 30, true, kInk);
+    p.Text("Banner placeholder", {b.x + b.w / 2, b.y + b.h / 2 + 22}, 15, false, kMuted);
+}
+
+void PaintFullScreen(Painter& p, const Frame& f, const AdNetwork::Screen& s) {
+    p.Fill({0, 0, float(f.w), float(f.h)}, kShade);
+    Rect card{260, 150, 760, 420};
+    p.FillRef(card, kCard);
+    p.FillRef({card.x + 24, card.y + 24, 64, 34}, kBadge);
+    p.Text("Ad", {card.x + 56, card.y + 41}, 22, true, kInk);
+    p.Text("Test ad", {640, 255}, 72, true, kInk);
+    const bool video = s.fullScreen == FullScreen::RewardedVideo;
+    p.Text(video ? "Rewarded video" : "Interstitial", {640, 325}, 34, false, kMuted);
+    if (!video) {
+        p.Text("A placeholder for a full-screen advertisement.", {640, 420}, 24, false, kMuted);
+        p.Text("Close it to go back to the game.", {640, 456}, 24, false, kMuted);
+    } else {
+        // The countdown, as a bar filling up and the seconds left.
+        double length = std::max(0.001, AdNetwork::videoLength());
+        float done = s.rewarded ? 1.f : float(std::clamp(1 - s.secondsLeft / length, 0.0, 1.0));
+        Rect bar{360, 400, 560, 26};
+        p.FillRef(bar, Rgb(214, 208, 194));
+        p.FillRef({bar.x, bar.y, bar.w * done, bar.h}, kAccent);
+        std::string line =
+            s.rewarded ? "Reward earned - close the ad to collect it"
+                       : "Reward in " + std::to_string(int(std::ceil(s.secondsLeft - 1e-6))) + " s";
+        p.Text(line, {640, 476}, 30, true, s.rewarded ? kAccent : kInk);
+        if (!s.rewarded) p.Text("Closing now gives no reward", {640, 520}, 20, false, kMuted);
+    }
+    Rect close = AdOverlay::CloseButtonRect();
+    p.Sprite("button_round_red", close);
+    p.Sprite("icon_close", {close.x + 16, close.y + 16, close.w - 32, close.h - 32});
+}
+
+}  // namespace
+
+Rect AdOverlay::BannerRect() {
+    return {(kRefW - 480) / 2, 0, 480, 75};
+}
+
+Rect AdOverlay::CloseButtonRect() {
+    return {kRefW - 96, 20, 76, 76};
+}
+
+void AdOverlay::BeginFrame() {
+    Frame f = Frame::Of(Screen::width(), Screen::height());
+    Vec2 at = f.ToReference(Input::mousePosition());
+    AdNetwork::Screen s = AdNetwork::screen();
+    bool covered = s.fullScreen != FullScreen::None;
+
+    // The player's side.
+    if (covered) {
+        if (Input::GetMouseButtonDown()) closePressed_ = Inside(CloseButtonRect(), at);
+        if (Input::GetBackKeyDown() ||
+            (Input::GetMouseButtonUp() && closePressed_ && Inside(CloseButtonRect(), at))) {
+            AdNetwork::CloseFullScreen();
+            closePressed_ = false;
+        }
+    } else if (s.banner) {
+        if (Input::GetMouseButtonDown() && Inside(BannerRect(), at)) bannerPressed_ = true;
+        if (bannerPressed_ && Input::GetMouseButtonUp()) {
+            if (Inside(BannerRect(), at)) AdNetwork::ClickBanner();
+            bannerPressed_ = false;
+            Input::Consume();
+        }
+    }
+
+    World* world = World::Current();
+    AdNetwork::Advance(world ? world->time().deltaTime : 0);
+
+    // The game gets nothing of what the ads took.
+    if (covered || bannerPressed_) Input::Consume();
+    if (!covered) closePressed_ = false;
+}
+
+void AdOverlay::Paint(Renderer& r) const {
+    AdNetwork::Screen s = AdNetwork::screen();
+    if (!s.banner && s.fullScreen == FullScreen::None) return;
+    Frame f = Frame::Of(r.width(), r.height());
+    Painter p(r, f);
+    if (s.fullScreen != FullScreen::None)
+        PaintFullScreen(p, f, s);
+    else
+        PaintBanner(p);
+}
+
+}  // namespace eng

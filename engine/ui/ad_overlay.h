@@ -1,0 +1,37 @@
+// The ads of the simulated network (engine/platform/ad_network.h) as the
+// player sees them, drawn over everything the game draws: a "Test ad" banner
+// strip at the top, a full-screen interstitial, and a rewarded "video" that
+// counts down before it pays. Each full-screen ad has a close button.
+//
+// Add it to the world right after the input system. Each frame it first lets
+// the player act on the ads (the close button, the back key, a tap on the
+// banner), then lets network time pass (AdNetwork::Advance, which delivers
+// the network's events), and then takes this frame's input away from the game
+// while a full-screen ad covers it, and a press that lands on the banner.
+// The draw system paints it last (Paint, through DrawSystem::AddTopLayer).
+#pragma once
+
+#include "engine/core/math.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+class Renderer;
+
+class AdOverlay : public System {
+  public:
+    void BeginFrame() override;
+    void Paint(Renderer& r) const;
+
+    // Where things are, in pixels of the 1280x720 reference (origin top-left,
+    // y down), for tests and the script's presses.
+    static Rect BannerRect();       // 480 x 75, top centre
+    static Rect CloseButtonRect();  // a full-screen ad's close button, top right
+
+  private:
+    bool closePressed_ = false;   // a press began on the close button
+    bool bannerPressed_ = false;  // a press began on the banner
+};
+
+}  // namespace eng

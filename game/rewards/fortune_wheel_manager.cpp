@@ -121,6 +121,11 @@ void FortuneWheelManager::Reflect(eng::TypeBuilder<FortuneWheelManager>& t) {
         .Property("_startAngle", [](const FortuneWheelManager& w) { return w._startAngle; })
         .Property("_currentLerpRotationTime",
                   [](const FortuneWheelManager& w) { return w._currentLerpRotationTime; })
+        // Where the disc stands now, in degrees.
+        .Property("angle",
+                  [](const FortuneWheelManager& w) {
+                      return w.Circle ? w.Circle->transform().rotation() : 0.f;
+                  })
         .Method("TurnWheel", &FortuneWheelManager::TurnWheel)
         .Method("TurnWheelPaid", &FortuneWheelManager::TurnWheelPaid);
 }

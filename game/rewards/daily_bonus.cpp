@@ -139,6 +139,9 @@ void DailyBonus::SetTimeCounter(int hourLast, int minitLast, int secondLast) {
                   std::to_string(secondLast);
     Show(text_Claiming.get(), false);
     Show(text_timeRemaining.get(), true);
+    // While the count runs the paid spin is the one on offer, also when the
+    // panel last showed the free one (the clock was changed since).
+    Show(Paid_Button.get(), true);
 }
 
 void DailyBonus::ClaimBonus() {

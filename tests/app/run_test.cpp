@@ -351,7 +351,7 @@ TEST_F(ScriptedRun, FramesCuttingAScriptShortIsAFailureNamingTheLine) {
 // The game's own diagnostic lines go to the log file, and to stderr only
 // when verbose; warnings reach stderr either way.
 TEST_F(ScriptedRun, DiagnosticLinesGoToTheLogFileAndToStderrOnlyWhenVerbose) {
-    const std::string script = "call ScriptProbe.Say \"hello there\"\nads ready\nframes 1\n";
+    const std::string script = "call ScriptProbe.Say \"hello there\"\nremote Version 2\nframes 1\n";
     logFile_ = (dir_ / "state" / "plonkaroo" / "plonkaroo.log").string();
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose" : "quiet");
@@ -364,10 +364,10 @@ TEST_F(ScriptedRun, DiagnosticLinesGoToTheLogFileAndToStderrOnlyWhenVerbose) {
         eng::Log::SetEcho(false);
         ASSERT_EQ(status, app::kExitOk) << err_.str();
         EXPECT_EQ(echoed.find("hello there") != std::string::npos, verbose) << echoed;
-        EXPECT_NE(echoed.find("'ads' is not available yet"), std::string::npos) << echoed;
+        EXPECT_NE(echoed.find("'remote' is not available yet"), std::string::npos) << echoed;
         std::string file = Read(logFile_);
         EXPECT_NE(file.find("hello there\n"), std::string::npos) << file;
-        EXPECT_NE(file.find("'ads' is not available yet"), std::string::npos) << file;
+        EXPECT_NE(file.find("'remote' is not available yet"), std::string::npos) << file;
     }
     // The previous run's file is kept beside the new one.
     EXPECT_TRUE(fs::exists(logFile_ + ".1"));

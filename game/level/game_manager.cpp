@@ -29,6 +29,9 @@ SoundManager* Sound() {
     return SoundManager::Instance.get();
 }
 const eng::Vec3 kCameraHome{0, 0, -10};
+// Where the lose pop-up's two buttons stand when Continue is hidden (the win
+// pop-up's spacing).
+constexpr float kEvenButtonX = 110;
 }  // namespace
 
 void GameManager::Awake() {
@@ -138,6 +141,7 @@ void GameManager::AnimateCameraToStartPosition() {
 
 void GameManager::FlightOver() {
     if (CameraFollow* follow = cameraFollow.get()) follow->IsFollowing = false;
+    LostToWrongPot = WrongShoot && !AllPigsDestroyed();
     if (AllPigsDestroyed() || currentBirdIndex == static_cast<int>(Birds.size()) - 1) {
         EndLevel();
     } else if (!WrongShoot) {
@@ -177,12 +181,15 @@ void GameManager::WinningPopup(const std::string& PopUp) {
     StackManager* stack = StackManager::Instance.get();
     bool localLevel = stack && stack->LocalLevel;
     bool win = PopUp == "Win Screen";
+    int paid = 0;  // coins won, shown on the pop-up
     if (win) {
         if (!localLevel && !IfNotSeenRewarded)
             if (ScoreManager* coins = ScoreManager::instace.get())
                 // No stake was taken when the level was started directly: nothing to pay.
-                if (int stake = StartLevelScreen::Instance.Stake(); stake > 0)
-                    coins->IncreaseCurrentScore(stake * 2);
+                if (int stake = StartLevelScreen::Instance.Stake(); stake > 0) {
+                    paid = stake * 2;
+                    coins->IncreaseCurrentScore(paid);
+                }
         std::string level =
             std::to_string(localLevel ? stack->LocalLevelIndex : GameProcess::StoredLevel());
         int stars = 1;
@@ -200,8 +207,27 @@ void GameManager::WinningPopup(const std::string& PopUp) {
     BindButton(popup, "Content/Image/Home", Call(this, &GameManager::GoToHome));
     if (!win) {
         if (Object* cont = popup->Find("Content/Image/Continue")) cont->SetActive(false);
+        // The two buttons left sit evenly about the middle.
+        for (auto [path, x] : {std::pair{"Content/Image/Home", -kEvenButtonX},
+                               std::pair{"Content/Image/Replay", kEvenButtonX}})
+            if (Object* button = popup->Find(path)) {
+                eng::Vec2 at = button->transform().anchoredPosition();
+                button->transform().SetAnchoredPosition({x, at.y});
+            }
+        if (LostToWrongPot) {
+            SetText(popup->Find("Content/Header/Title"), "Wrong pot!");
+            SetText(popup->Find("Content/Message"),
+                    "Only the glowing pot counts: hitting any other one ends the level.");
+        }
         BindButton(popup, "Content/Image/Replay", Call(this, &GameManager::ReplayLevel));
     } else {
+        if (paid > 0) {
+            if (Object* coins = popup->Find("Content/Coins")) {
+                coins->SetActive(true);
+                SetText(coins->Find("Count"), "+" + std::to_string(paid));
+                if (Object* message = popup->Find("Content/Message")) message->SetActive(false);
+            }
+        }
         BindButton(popup, "Content/Image/Next", Call(this, &GameManager::GoToNext));
     }
 }
@@ -273,6 +299,7 @@ void GameManager::Reflect(eng::TypeBuilder<GameManager>& t) {
         .Field("slingshot", &GameManager::slingshot)
         .Field("CurrentGameState", &GameManager::CurrentGameState)
         .Field("WrongShoot", &GameManager::WrongShoot)
+        .Field("LostToWrongPot", &GameManager::LostToWrongPot)
         .Field("IfNotSeenRewarded", &GameManager::IfNotSeenRewarded)
         .Property("Birds", [](const GameManager& g) { return g.Birds; })
         .Property("Pigs", [](const GameManager& g) { return g.Pigs; })

@@ -34,6 +34,9 @@ class GameManager : public eng::Component {
     std::vector<eng::Handle<eng::Object>> Birds;
     eng::SharedList<eng::Handle<eng::Object>> Pigs = eng::MakeList<eng::Handle<eng::Object>>();
     bool WrongShoot = false;
+    // Why the level was lost: another pot than the glowing one was hit (the
+    // lose pop-up says so), rather than the balls running out.
+    bool LostToWrongPot = false;
     eng::Handle<eng::Object> SettingPanel;
     bool IfNotSeenRewarded = false;  // set before a continue: the win then pays nothing
 

@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/storage/prefs.h"
 #include "game/common/ui_util.h"
+#include "game/level/start_level_screen.h"
 #include "game/menu/menu_handler.h"
 #include "game/menu/sound_manager.h"
 #include "game/rewards/ad_manager.h"
@@ -118,6 +119,11 @@ void BackBtnController::ConfirmationPopUp() {
     Object* panel = OpenPanel("MainMenu/Confirmation", "Confirmation", transform().parent(), true);
     if (!panel) return;
     Confirmation = panel;
+    // A level started with a stake: leaving loses it, and the question says so.
+    StackManager* stack = StackManager::Instance.get();
+    if (int stake = StartLevelScreen::Instance.Stake(); stake > 0 && stack && !stack->LocalLevel)
+        SetText(panel->Find("Content/Message"),
+                "The " + std::to_string(stake) + " coins you staked on this level will be lost.");
     BindButton(panel, "Content/Image/Yes", Call(this, &BackBtnController::YES));
     BindButton(panel, "Content/Image/No", Call(this, &BackBtnController::NO));
 }

@@ -228,6 +228,9 @@ void SlingShot::HighLightPigsToDestroy() {
     }
     UIRectScaleAnimations(*pot);
     SetSprite(pot.get(), HighLighCoconut);
+    // Now that a pot glows, the goal line says which to break.
+    if (GameManager* gm = GameManager::instance.get())
+        SetText(gm->Result.get(), "Break the glowing pot!");
 }
 
 void SlingShot::UIRectScaleAnimations(Object& rectToAnimate) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -44,6 +45,27 @@ constexpr std::string_view kThrowLeft =
 // A full pull at 45 degrees: high over the pot, landing at about x = 14.
 constexpr std::string_view kThrowFar =
     "wpress -6 -1.82\nframes 1\nwmove -6.85 -2.634\nframes 2\nrelease\n";
+
+// The text of the label at `path` (or of its child "Text").
+std::string TextOf(const Json& dump, std::string_view path) {
+    const Json* o = Obj(dump, path);
+    const Json* t = Comp(o, "Text");
+    if (!t && o) t = Comp(Obj(dump, std::string(path) + "/Text"), "Text");
+    return t ? (*t)["text"].get<std::string>() : "(no label at " + std::string(path) + ")";
+}
+
+// The lose pop-up's buttons left of and right of its middle by the same
+// distance.
+void ExpectEvenButtons(const Json& dump) {
+    const Json* content = Obj(dump, "WinOrLosePopup/Content");
+    const Json* home = Obj(dump, "WinOrLosePopup/Content/Image/Home");
+    const Json* replay = Obj(dump, "WinOrLosePopup/Content/Image/Replay");
+    ASSERT_TRUE(content && home && replay);
+    float middle = (*content)["position"][0].get<float>();
+    EXPECT_NEAR((*home)["position"][0].get<float>() - middle,
+                middle - (*replay)["position"][0].get<float>(), 1e-3);
+    EXPECT_LT((*home)["position"][0].get<float>(), middle);
+}
 
 // ============================================================================
 // A one-pot level won with the first of three balls.
@@ -154,8 +176,13 @@ TEST(WrongPot, LosesWhenTheCameraIsBackWithoutTheResultLabel) {
     GameRun run;
     run.assets = assets.path().string();
     run.seed = 3;
-    std::string s =
-        std::string(kBallArrives) + "wpress -6 -1.82\nframes 1\ndump @pressed\nrelease\nframes 1\n";
+    // The goal line tells what to do before anything glows, and which pot to
+    // break once one does.
+    std::string s = std::string(kBallArrives) +
+                    "expect text Canvas/HUD/Result/Text == \"Touch the ball: one pot will glow. "
+                    "Break that one!\"\n"
+                    "wpress -6 -1.82\nframes 1\ndump @pressed\nrelease\nframes 1\n"
+                    "expect text Canvas/HUD/Result/Text == \"Break the glowing pot!\"\n";
     s += std::string(kThrowAtPot) + "wait 1.7\ndump @burst\nwait 1\n";
     ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
 
@@ -182,6 +209,11 @@ TEST(WrongPot, LosesWhenTheCameraIsBackWithoutTheResultLabel) {
     EXPECT_TRUE(Active(Obj(end, "WinOrLosePopup/Content/Image/Replay")));
     EXPECT_FALSE(Active(Obj(end, "WinOrLosePopup/Content/Image/Continue")));
     EXPECT_FALSE(Active(Obj(end, "Canvas/HUD/Result"))) << "a wrong hit does not show the result";
+    EXPECT_EQ(gm["LostToWrongPot"], true);
+    EXPECT_EQ(TextOf(end, "WinOrLosePopup/Content/Header/Title"), "Wrong pot!");
+    EXPECT_NE(TextOf(end, "WinOrLosePopup/Content/Message").find("Only the glowing pot counts"),
+              std::string::npos);
+    ExpectEvenButtons(end);
     EXPECT_NE(Obj(end, "PigPanel/FarPot"), nullptr);
     EXPECT_EQ(Cues(end, "fail").size(), 1u);
     EXPECT_FALSE(fs::exists(run.progressFile()));
@@ -217,6 +249,9 @@ TEST_F(ThreeMisses, LastBallMissedLosesAndShowsTheResult) {
     EXPECT_EQ(Stack(end), std::vector<std::string>{"WinOrLosePopup"});
     EXPECT_TRUE(Active(Obj(end, "Canvas/HUD/Result")));
     EXPECT_TRUE(Active(Obj(end, "WinOrLosePopup/Content/Image/Home")));
+    EXPECT_EQ(gm["LostToWrongPot"], false);
+    EXPECT_EQ(TextOf(end, "WinOrLosePopup/Content/Header/Title"), "Out of balls");
+    ExpectEvenButtons(end);
     EXPECT_EQ(Cues(end, "fail").size(), 1u);
     EXPECT_EQ(Cues(end, "success").size(), 0u);
     EXPECT_NE(Obj(end, "PigPanel/Pot"), nullptr);
@@ -368,6 +403,22 @@ TEST(StakeFlow, StakeOfOneHundredWonWithTheFirstBallPaysTwoHundred) {
     EXPECT_EQ(Component(end, "GameManager")["CurrentGameState"], "Won");
     EXPECT_EQ(end["prefs"]["Vombleton"], 400);
     EXPECT_EQ((*Comp(Obj(end, "ScoreManager(Clone)"), "ScoreManager"))["score"], 400);
+    // The win pop-up shows what was won.
+    EXPECT_TRUE(Active(Obj(end, "WinOrLosePopup/Content/Coins")));
+    EXPECT_EQ(TextOf(end, "WinOrLosePopup/Content/Coins/Count"), "+200");
+    EXPECT_FALSE(Active(Obj(end, "WinOrLosePopup/Content/Message")));
+}
+
+TEST(StakeFlow, QuitQuestionSaysTheStakeIsLost) {
+    GameRun run;
+    run.scene = "0";
+    std::string s =
+        "pref Vombleton 300\nframes 1\nclick PlayButton\nframes 1\n"
+        "click StartScreen/Content/Play\nframes 1\n";
+    s += std::string(kBallArrives) + "call BackBtnController.ConfirmationPopUp\nframes 1\n";
+    s += "expect text Confirmation/Content/Message == \"The 50 coins you staked on this level "
+         "will be lost.\"\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
 }
 
 // The stake kept for the payout belongs to the run that chose it: a later
@@ -387,6 +438,8 @@ TEST(StakeAcrossRuns, StakeChosenInAnEarlierRunIsNotPaidOnADirectStart) {
     const Json& end = level.Dump("end");
     ASSERT_EQ(Component(end, "GameManager")["CurrentGameState"], "Won");
     EXPECT_EQ(end["prefs"]["Vombleton"], 300) << "no stake was taken in this run";
+    EXPECT_FALSE(Active(Obj(end, "WinOrLosePopup/Content/Coins"))) << "nothing won, nothing shown";
+    EXPECT_TRUE(Active(Obj(end, "WinOrLosePopup/Content/Message")));
 }
 
 // ============================================================================
@@ -440,6 +493,9 @@ TEST(LevelBackKey, QuitYesGoesToTheMenuWithAnEmptyStack) {
                     "click Confirmation/Content/Image/Yes\nframes 2\n";
     ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
     ASSERT_EQ(Stack(run.Dump("asked")), std::vector<std::string>{"SettingPanel"});
+    EXPECT_EQ(TextOf(run.Dump("asked"), "Confirmation/Content/Message"),
+              "The balls you have thrown in this level will not count.")
+        << "no stake was paid for a level started directly";
     const Json& end = run.Dump("end");
     EXPECT_EQ(end["scene"]["index"], 0);
     EXPECT_TRUE(Stack(end).empty());
@@ -697,6 +753,72 @@ TEST(CoinBalance, StoredAsATextIsReportedAndKeptBeforeItChanges) {
     EXPECT_EQ(ReadAll(run.data() / "prefs.json.corrupt-1"), original);
     EXPECT_EQ(end["prefs"]["Vombleton"], 100);
     EXPECT_EQ(end["prefs"]["HighScore"], 4);
+}
+
+// ============================================================================
+// Window shapes: the backdrops reach every edge, whatever the shape, after a
+// resize as from the first frame.
+// ============================================================================
+
+// Pixels along the four edges of `file` that show the camera's bare
+// background colour, magenta in these runs.
+int BareEdgePixels(const fs::path& file, int w, int h) {
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded) {
+        ADD_FAILURE() << "cannot read " << file;
+        return -1;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    EXPECT_EQ(s->w, w);
+    EXPECT_EQ(s->h, h);
+    int bare = 0;
+    auto at = [&](int x, int y) {
+        const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+        if (p[0] == 0xff && p[1] == 0x00 && p[2] == 0xff) ++bare;
+    };
+    for (int x = 0; x < s->w; x += 2) {
+        at(x, 0);
+        at(x, s->h - 1);
+    }
+    for (int y = 0; y < s->h; y += 2) {
+        at(0, y);
+        at(s->w - 1, y);
+    }
+    SDL_FreeSurface(s);
+    return bare;
+}
+
+TEST(WindowShapes, BackdropsReachEveryEdgeAfterAResize) {
+    // The shipped game with a background colour no backdrop has.
+    TempFolder assets;
+    fs::copy(kAssets, assets.path(), fs::copy_options::recursive);
+    for (const char* file : {"scenes/Menu.json", "scenes/Level.json"}) {
+        Json scene = Json::parse(ReadAll(assets.path() / file));
+        for (Json& o : scene["objects"])
+            if (o["name"] == "Main Camera")
+                for (Json& c : o["components"])
+                    if (c["type"] == "Camera") c["backgroundColor"] = "#ff00ff";
+        std::ofstream(assets.path() / file) << scene.dump(1);
+    }
+    const std::pair<int, int> shapes[] = {{1280, 500}, {1000, 720}, {800, 1000}, {1280, 720}};
+    for (const char* scene : {"0", "1"}) {
+        SCOPED_TRACE(std::string("scene ") + scene);
+        GameRun run;
+        run.assets = assets.path().string();
+        run.scene = scene;
+        std::string s = "frames 2\n";
+        for (auto [w, h] : shapes) {
+            std::string name = std::to_string(w) + "x" + std::to_string(h);
+            s += "resize " + std::to_string(w) + " " + std::to_string(h) + "\nframes 2\n";
+            s += "screenshot " + (run.folder() / (name + ".png")).string() + "\n";
+        }
+        ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+        for (auto [w, h] : shapes) {
+            std::string name = std::to_string(w) + "x" + std::to_string(h);
+            EXPECT_EQ(BareEdgePixels(run.folder() / (name + ".png"), w, h), 0) << name;
+        }
+    }
 }
 
 }  // namespace

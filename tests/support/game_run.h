@@ -122,6 +122,7 @@ class GameRun {
     std::optional<std::uint64_t> seed;
 
     fs::path data() const { return dir_.path() / "data"; }
+    fs::path folder() const { return dir_.path(); }
     fs::path progressFile() const { return data() / "LevelProgress.xml"; }
 
     int Play(std::string script) {

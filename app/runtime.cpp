@@ -153,9 +153,8 @@ class Runner {
         }
 
         world_ = std::make_unique<eng::World>();
-        auto renderer =
-            o_.headless ? eng::Renderer::CreateHeadless(o_.width, o_.height)
-                        : eng::Renderer::CreateWindow(o_.width, o_.height);
+        auto renderer = o_.headless ? eng::Renderer::CreateHeadless(o_.width, o_.height)
+                                    : eng::Renderer::CreateWindow(o_.width, o_.height);
         if (!renderer) {
             if (o_.headless) throw StartupError("cannot make the off-screen draw target");
             throw StartupError(

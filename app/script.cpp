@@ -1,11 +1,12 @@
 #include "app/script.h"
 
-#include "app/cli.h"
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "app/cli.h"
 
 namespace app {
 namespace {

@@ -65,9 +65,8 @@ bool OnSoftwareRasteriser(SDL_Renderer* renderer) {
     const unsigned char* text = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
     if (!text) return false;
     std::string gl = reinterpret_cast<const char*>(text);
-    std::transform(gl.begin(), gl.end(), gl.begin(), [](unsigned char c) {
-        return static_cast<char>(std::tolower(c));
-    });
+    std::transform(gl.begin(), gl.end(), gl.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
         if (gl.find(soft) != std::string::npos) return true;
     return false;
@@ -231,8 +230,7 @@ void Renderer::Replay() {
             SDL_RenderSetClipRect(sdl, call.clipped ? &call.clip : nullptr);
             continue;
         }
-        SDL_RenderGeometry(sdl, call.texture, vertices_.data() + call.firstVertex,
-                           call.vertexCount,
+        SDL_RenderGeometry(sdl, call.texture, vertices_.data() + call.firstVertex, call.vertexCount,
                            call.indexCount ? indices_.data() + call.firstIndex : nullptr,
                            call.indexCount);
     }
@@ -327,8 +325,8 @@ bool WindowManaged(SDL_Window* window) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
-                                    &type, &format, &count, &after, &data) == Success &&
+    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                    &format, &count, &after, &data) == Success &&
                  type == XA_WINDOW && count == 1;
     if (data) XFree(data);
     return found;

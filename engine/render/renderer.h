@@ -128,7 +128,7 @@ class Renderer {
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::uint64_t shownHash_ = 0;
-    bool redraw_ = true;          // the next frame is drawn whatever it holds
+    bool redraw_ = true;            // the next frame is drawn whatever it holds
     std::uint64_t sinceShown_ = 0;  // frames skipped in a row
 };
 

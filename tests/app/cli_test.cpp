@@ -7,10 +7,10 @@ namespace {
 using app::ParseCommandLine;
 
 TEST(CommandLine, GoodFlagsFillOptions) {
-    auto r = ParseCommandLine({"--headless", "--data-dir", "/tmp/d", "--scene", "Score", "--seed",
-                               "42", "--script", "s.txt", "--frames=0", "--screenshot", "a.png",
-                               "--dump", "out.json", "--platform", "android", "--verbose", "--size",
-                               "1000x720"});
+    auto r =
+        ParseCommandLine({"--headless", "--data-dir", "/tmp/d", "--scene", "Score", "--seed", "42",
+                          "--script", "s.txt", "--frames=0", "--screenshot", "a.png", "--dump",
+                          "out.json", "--platform", "android", "--verbose", "--size", "1000x720"});
     ASSERT_FALSE(r.exitCode) << r.message;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);

@@ -129,8 +129,10 @@ class Runner {
         fs::path assets = eng::AssetRoot();
         std::error_code ec;
         if (!fs::is_directory(assets, ec))
-            throw StartupError("the game's assets folder is missing: " + assets.string() +
-                               " (set PLONK_ASSET_DIR to the folder that holds scenes/)");
+            throw StartupError(
+                "the game's assets folder is missing: " + assets.string() +
+                " (an install keeps them in share/plonkaroo beside the bin folder of the "
+                "executable; set PLONK_ASSET_DIR to the folder that holds scenes/)");
 
         eng::DataFolder::SetPath(o_.dataDir);
         std::string why;

@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # the install check: package metadata validation
+  appstream
 )
 
 missing=()

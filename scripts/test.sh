@@ -21,4 +21,23 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 echo "== level verifier (table, chart, contact sheet and replays in build-verify/verify)"
 build-verify/tools/verifier/plonk_verify --threads "$(nproc)" --out build-verify/verify
 
+# ---- the installed game: the .deb is made, unpacked into a temporary root
+# and the game run from there, with no PLONK_ASSET_DIR, so an install that
+# cannot find its assets fails here.
+echo "== package: build the .deb, install it into a temporary root, run it there"
+cmake --build build-verify --target plonkaroo plonk_icons
+(cd build-verify && cpack -G DEB >/dev/null)
+deb=$(ls -t build-verify/plonkaroo_*.deb | head -1)
+root=$(mktemp -d)
+dpkg-deb -x "$deb" "$root"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/com.example.plonkaroo.metainfo.xml
+(cd "$root" && env -u PLONK_ASSET_DIR "$root/usr/bin/plonkaroo" --headless --scene 1 \
+  --frames 30 --data-dir "$root/data" --dump "$root/run.json")
+if ! grep -q '"GameManager"' "$root/run.json"; then
+  echo "the installed game ($deb) did not load the level scene" >&2
+  exit 1
+fi
+echo "installed from $deb: the level loads"
+rm -rf "$root"
+
 ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"

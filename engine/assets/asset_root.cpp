@@ -1,13 +1,9 @@
 #include "engine/assets/asset_root.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include "engine/assets/templates.h"
-
-#ifndef PLONK_ASSET_DIR
-#define PLONK_ASSET_DIR "assets"
-#endif
+#include "engine/core/install_dir.h"
 
 namespace eng {
 namespace {
@@ -21,8 +17,7 @@ std::optional<std::filesystem::path>& Chosen() {
 
 std::filesystem::path AssetRoot() {
     if (Chosen()) return *Chosen();
-    if (const char* env = std::getenv("PLONK_ASSET_DIR"); env && env[0]) return env;
-    return PLONK_ASSET_DIR;
+    return DefaultAssetDir();
 }
 
 void SetAssetRoot(const std::filesystem::path& root) {

@@ -1,6 +1,6 @@
-// Where the game's assets live: $PLONK_ASSET_DIR when set, else the folder
-// the build put in the PLONK_ASSET_DIR compile definition (the source tree's
-// assets/). Tests point it elsewhere with SetAssetRoot.
+// Where the game's assets live: eng::DefaultAssetDir() ($PLONK_ASSET_DIR, else
+// share/plonkaroo found from the executable's folder). Tests point it
+// elsewhere with SetAssetRoot.
 #pragma once
 
 #include <filesystem>

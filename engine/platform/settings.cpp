@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/core/install_dir.h"
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/file_io.h"
@@ -78,8 +79,7 @@ void Merge(json& into, const json& from, const std::string& file, const std::str
 }
 
 std::filesystem::path DefaultShippedFile() {
-    const char* dir = std::getenv("PLONK_ASSET_DIR");
-    return std::filesystem::path(dir && dir[0] ? dir : "assets") / "settings.json";
+    return DefaultAssetDir() / "settings.json";
 }
 
 }  // namespace

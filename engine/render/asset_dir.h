@@ -1,6 +1,6 @@
-// Where sprites and other files are found at run time: $PLONK_ASSET_DIR when
-// set, else the folder the build was configured with. Tests may point it
-// elsewhere with SetAssetDir.
+// Where sprites and other files are found at run time: eng::DefaultAssetDir()
+// ($PLONK_ASSET_DIR, else share/plonkaroo found from the executable's folder).
+// Tests may point it elsewhere with SetAssetDir.
 #pragma once
 
 #include <string>

@@ -13,6 +13,8 @@ packages=(
   # the install check: package metadata validation
   appstream
 )
+# The fuzz targets (scripts/fuzz.sh): clang 14 with libFuzzer and the sanitizers.
+packages+=(clang-14 libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -40,4 +40,10 @@ fi
 echo "installed from $deb: the level loads"
 rm -rf "$root"
 
+# ---- fuzz targets: a short, fixed number of executions of each (longer runs:
+# scripts/fuzz.sh TARGET SECONDS).
+echo "== fuzz targets, short run"
+scripts/fuzz.sh --runs 1000
+# ----
+
 ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"

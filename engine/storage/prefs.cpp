@@ -172,7 +172,8 @@ void PrefStore::DeleteAll() {
 
 nlohmann::json PrefStore::ToJson() const {
     auto j = nlohmann::json::object();
-    for (const auto& [key, v] : values_) std::visit([&j, &key](const auto& x) { j[key] = x; }, v);
+    for (const auto& entry : values_)
+        std::visit([&j, &entry](const auto& x) { j[entry.first] = x; }, entry.second);
     return j;
 }
 

@@ -40,6 +40,12 @@ fi
 echo "installed from $deb: the level loads"
 rm -rf "$root"
 
+# ---- crash consistency: saving runs killed with SIGKILL at many moments; the
+# save files must stay whole and keep everything saved before.
+echo "== crash test"
+build-test/tools/crashtest/plonk_crashtest --runs 200
+# ----
+
 # ---- fuzz targets: a short, fixed number of executions of each (longer runs:
 # scripts/fuzz.sh TARGET SECONDS).
 echo "== fuzz targets, short run"

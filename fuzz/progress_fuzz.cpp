@@ -7,10 +7,12 @@
 //   is still in the file with its text;
 // - what is written reads back: the file is a progress file afterwards and
 //   holds the level saved, with the better of the old and the new count.
+#include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,7 +45,11 @@ bool OriginalStillOnDisk(const std::filesystem::path& dir, const std::string& by
     return false;
 }
 
-bool IsCount(const std::string& s, int& n) {
+// A star count as the game reads one: a whole number, blanks around it allowed.
+bool IsCount(const std::string& text, int& n) {
+    std::string_view s(text);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), n);
     return !s.empty() && err == std::errc() && end == s.data() + s.size();
 }

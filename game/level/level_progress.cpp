@@ -49,14 +49,21 @@ bool KeepCopy(const std::string& path) {
     return true;
 }
 
-// The format has a root and one level of records under it. Anything nested
-// deeper is not a progress file (and saving it back would cost memory and
-// time growing with the square of its depth). Looks three levels down only.
-bool DeeperThanTheFormat(const pugi::xml_document& doc) {
+// The format has a root and one level of records under it, each holding one
+// piece of text. Anything nested deeper is not a progress file (and saving
+// it back would cost memory and time growing with the square of its depth);
+// nor is a record whose text is split in pieces (by a comment or an
+// instruction), which a rewrite would join into a different count. Looks
+// three levels down only.
+bool NotTheFormat(const pugi::xml_document& doc) {
     for (pugi::xml_node top : doc.children())
-        for (pugi::xml_node record : top.children())
-            for (pugi::xml_node inner : record.children())
+        for (pugi::xml_node record : top.children()) {
+            int pieces = 0;
+            for (pugi::xml_node inner : record.children()) {
                 if (inner.type() == pugi::node_element) return true;
+                if (++pieces > 1) return true;
+            }
+        }
     return false;
 }
 
@@ -105,12 +112,12 @@ void LevelProgress::SaveProgress(const std::string& Level, int Star) {
     if (std::filesystem::exists(path) && eng::ReadFile(path, text)) {
         pugi::xml_document doc;
         pugi::xml_parse_result parsed = doc.load_string(text.c_str());
-        const bool tooDeep = parsed && DeeperThanTheFormat(doc);
+        const bool tooDeep = parsed && NotTheFormat(doc);
         pugi::xml_node data = parsed && !tooDeep ? doc.child("Data") : pugi::xml_node();
         if (!data) {
             std::filesystem::path aside = eng::KeepAside(path);
             const std::string why = !parsed   ? std::string(parsed.description())
-                                    : tooDeep ? std::string("elements nested inside a record")
+                                    : tooDeep ? std::string("a record holds more than one value")
                                               : std::string("no Data element");
             eng::Log::Warn("PROGRESS",
                            path + " cannot be read (" + why + "); kept aside as " + aside.string());

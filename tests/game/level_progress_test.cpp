@@ -168,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(Files, ProgressBadFile,
                          testing::Values(BadFileCase{"not_xml", "<Data><Level-1>3</Lev"},
                                          BadFileCase{"no_data_root",
                                                      "<Stars><Level-1>3</Level-1></Stars>"},
-                                         BadFileCase{"nested_inside_a_record", Nested(2000)}),
+                                         BadFileCase{"nested_inside_a_record", Nested(2000)},
+                                         BadFileCase{"text_split_inside_a_record",
+                                                     "<Data><Level-2>3<!-- x -->1</Level-2>"
+                                                     "</Data>"}),
                          [](const testing::TestParamInfo<BadFileCase>& p) { return p.param.name; });
 
 // A record whose count is not a number is replaced, but the file around it

@@ -83,6 +83,9 @@ TEST(Verifier, BrokenLayoutsFailNamingTheLevelAndTheFault) {
         {"out_of_reach.json", 2, "level 2: case ",
          ": no throw bursts pot 'PotSky' without touching another"},
         {"resting_ledge.json", 3, "level 3: a throw from (", " after 8 s"},
+        {"shelf_off_screen.json", 4, "level 4: 'Shelf' reaches x 10.00",
+         ": outside the view before the first throw (x -8.89..8.89, y -5.00..5.00 on a 16:9 "
+         "screen)"},
     };
     std::vector<LevelSource> sources;
     for (const auto& c : cases) sources.push_back({c.asLevel, Data(c.file)});
@@ -99,14 +102,18 @@ TEST(Verifier, BrokenLayoutsFailNamingTheLevelAndTheFault) {
         EXPECT_TRUE(found) << Joined(reports[i].faults);
     }
     // The ball rests on the tray (x 4..14, y about -0.75), not somewhere else.
-    ASSERT_FALSE(reports[1].faults.empty());
     float x = 0, y = 0;
-    ASSERT_TRUE(RestPlace(reports[1].faults[0], x, y)) << reports[1].faults[0];
+    bool rests = false;
+    for (const auto& f : reports[1].faults) rests = rests || RestPlace(f, x, y);
+    ASSERT_TRUE(rests) << Joined(reports[1].faults);
     EXPECT_GT(x, 4.0f);
     EXPECT_LT(x, 14.0f);
     EXPECT_NEAR(y, -0.75f, 0.2f);
     // The reachable layout with the ledge is still winnable: only the rest is a fault.
     EXPECT_EQ(reports[1].casesWon, reports[1].casesTotal);
+    // The shelf past the screen's edge is the only fault of its layout.
+    EXPECT_EQ(reports[2].faults.size(), 1u) << Joined(reports[2].faults);
+    EXPECT_EQ(reports[2].casesWon, reports[2].casesTotal);
 }
 
 TEST(Verifier, EveryReplayScriptWinsItsLevelInTheGame) {

@@ -246,7 +246,7 @@ LEVELS = {
         brick("CageLow", 4.0, -1.0, left=False, w=1.6, h=0.45),
     ]),
     # A ring pot deep in a well, a fading pot on the rim, a pot far off.
-    43: dict(balls=3, items=[
+    43: dict(balls=3, fold_from=3.2, items=[
         pot("RingWell", 5.0, -2.9, ring=True),
         pot("FadeRim", 7.2, on(-1.5), onoff=True),
         pot("FarPot", 11.0, ON_GRASS),

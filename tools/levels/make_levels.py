@@ -170,28 +170,81 @@ def layout_json(n, spec):
 
 
 # Designs keep the numbers they were made under (the keys of LEVELS); this
-# places them in the campaign: position -> design. From 11 on the designs go
-# in the order of the verifier's difficulty (2 to 10 too: a gentle start that
-# meets a swinging brick, an on/off pot, a wall and a ring before three pots), with an easy one every seventh
-# level and the great kiln kept as the finale. Unlisted positions hold the
-# design of their own number.
+# places them in the campaign: position -> design, by the verifier's
+# difficulty (as the layouts stand in the view). A gentle opening: level 2 is
+# a short step up from level 1, none of the first ten is above 5, and the
+# levels rise from there in small steps, with an easy level every seventh from
+# 17 on (0.6 to 3.2) and the great kiln kept as the finale. Unlisted positions
+# hold the design of their own number.
 CAMPAIGN = {
-    2: 2, 3: 6, 4: 8, 5: 5, 6: 7, 7: 3, 8: 4, 9: 9, 10: 10,
-    11: 49, 12: 12, 13: 26, 14: 32, 15: 51, 16: 15, 17: 61, 18: 38,
-    19: 55, 20: 36, 21: 63, 22: 73, 23: 11, 24: 77, 25: 18, 26: 24,
-    27: 14, 28: 33, 29: 30, 30: 37, 31: 56, 32: 42, 33: 58, 34: 75,
-    35: 13, 36: 53, 37: 69, 38: 64, 39: 20, 40: 59, 41: 50, 42: 22,
-    43: 46, 44: 23, 45: 47, 46: 34, 47: 16, 48: 17, 49: 48, 50: 72,
-    51: 28, 52: 66, 53: 67, 54: 19, 55: 29, 56: 54, 57: 68, 58: 78,
-    59: 21, 60: 62, 61: 27, 62: 52, 63: 41, 64: 71, 65: 60, 66: 31,
-    67: 76, 68: 25, 69: 40, 70: 44, 71: 35, 72: 70, 73: 57, 74: 45,
-    75: 65, 76: 43, 77: 74, 78: 79, 79: 39, 80: 80,
+    2: 56, 3: 49, 4: 12, 5: 26, 6: 32, 7: 51, 8: 6, 9: 15, 10: 8, 11: 38, 12: 55, 13: 5,
+    14: 11, 15: 36, 16: 63, 17: 61, 18: 73, 19: 18, 20: 24, 21: 52, 22: 14, 23: 30, 24: 77,
+    25: 7, 26: 2, 27: 46, 28: 3, 29: 37, 30: 75, 31: 64, 32: 13, 33: 53, 34: 33, 35: 9, 36: 58,
+    37: 69, 38: 47, 39: 20, 40: 59, 41: 4, 42: 50, 43: 22, 44: 72, 45: 66, 46: 23, 47: 34,
+    48: 16, 49: 17, 50: 48, 51: 28, 52: 42, 53: 44, 54: 19, 55: 29, 56: 54, 57: 67, 58: 62,
+    59: 21, 60: 27, 61: 10, 62: 41, 63: 71, 64: 60, 65: 68, 66: 31, 67: 76, 68: 40, 69: 25,
+    70: 78, 71: 35, 72: 70, 73: 57, 75: 65, 76: 45, 77: 43, 78: 39,
 }
 
 
+# Everything a level holds stands in the view before the first throw (x up
+# to 8.89 and y up to 5 on a 16:9 screen). A design that reaches further
+# right is folded in: x beyond FOLD_FROM is scaled towards it until every
+# item's right edge (a ring's, a swinging brick's at the end of its swing)
+# is within VIEW_RIGHT; block tops above VIEW_TOP are cut down to it.
+VIEW_RIGHT = 8.85
+VIEW_TOP = 4.95
+FOLD_FROM = 1.0
+RING_RADIUS = 1.25  # the ring around a ring pot, as it turns
+BRICK_SWING = 0.6   # a brick's swing to either side
+
+
+def _right_edge(i):
+    if i["kind"] == "pot":
+        return i["x"] + (RING_RADIUS if i["ring"] else POT_SIZE / 2 / SCALE)
+    return i["x"] + i["w"] / 2 + (BRICK_SWING if i["kind"] == "brick" else 0)
+
+
+def _folded(items, k, fold_from):
+    def f(x):
+        return x if x <= fold_from else fold_from + (x - fold_from) * k
+    out = []
+    for i in items:
+        i = dict(i)
+        if i["kind"] == "block":
+            left, right = f(i["x"] - i["w"] / 2), f(i["x"] + i["w"] / 2)
+            i["x"], i["w"] = round((left + right) / 2, 3), round(right - left, 3)
+        else:
+            i["x"] = round(f(i["x"]), 3)
+        out.append(i)
+    return out
+
+
+def in_view(spec):
+    items = spec["items"]
+    right = max(_right_edge(i) for i in items)
+    # A design can fold from further right, to keep a gap as wide as it was.
+    fold_from = spec.get("fold_from", FOLD_FROM)
+    if right > VIEW_RIGHT:
+        k = (VIEW_RIGHT - fold_from) / (right - fold_from)
+        while max(_right_edge(i) for i in _folded(items, k, fold_from)) > VIEW_RIGHT:
+            k *= 0.99
+        items = _folded(items, k, fold_from)
+    cut = []
+    for i in items:
+        if i["kind"] == "block" and i["y"] + i["h"] / 2 > VIEW_TOP:
+            i = dict(i)
+            bottom = i["y"] - i["h"] / 2
+            i["h"] = round(VIEW_TOP - bottom, 3)
+            i["y"] = round(bottom + i["h"] / 2, 3)
+        cut.append(i)
+    return dict(spec, items=cut)
+
+
 def layout_at(position):
-    """The design played as campaign level `position`."""
-    return LEVELS[CAMPAIGN.get(position, position)]
+    """The design played as campaign level `position`, within the view."""
+    spec = LEVELS[CAMPAIGN.get(position, position)]
+    return spec if spec.get("hand_made") else in_view(spec)
 
 
 def main():

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -29,6 +30,7 @@
 #include "engine/render/camera.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/bird.h"
 #include "game/level/game_manager.h"
@@ -277,6 +279,7 @@ void Session::Gather() {
             potIds_.push_back(o->id());
         }
     }
+    GatherView();
     // Features of the layout beside its pots.
     for (eng::Object* o : world_->AllObjects()) {
         if (!o->activeInHierarchy() || o->CompareTag("Pig") || o->CompareTag("Bird")) continue;
@@ -292,6 +295,57 @@ void Session::Gather() {
                 break;
             }
     }
+}
+
+void Session::GatherView() {
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) return;
+    constexpr int kWidth = 1280, kHeight = 720;  // 16:9
+    float half = eng::ViewHalfHeight(cam->orthographicSize, cam->referenceAspect, kWidth, kHeight);
+    eng::Vec2 at = cam->transform().position().xy();
+    eng::Vec2 extent{half * kWidth / kHeight, half};
+    facts_.viewMin = at - extent;
+    facts_.viewMax = at + extent;
+    constexpr float kSlack = 0.01f;  // world units
+    eng::Object* canvas = nullptr;
+    for (eng::Object* o : world_->AllObjects())
+        if (!o->transform().parent() && o->name() == "LevelCanvas") canvas = o;
+    if (!canvas) return;
+    // An object that reaches out is reported once, not again for its parts.
+    auto visit = [&](auto& self, eng::Object& o) -> void {
+        if (!o.activeSelf()) return;
+        bool reported = false;
+        auto* col = o.GetComponent<eng::Collider2D>();
+        bool solid = col && !col->isTrigger;
+        if ((o.GetComponent<eng::Image>() || solid) && o.transform().isRect()) {
+            eng::Rect r = o.transform().rect();
+            eng::Affine m = o.transform().worldMatrix();
+            eng::Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+            for (eng::Vec2 c : {eng::Vec2{r.x, r.y}, eng::Vec2{r.x + r.w, r.y},
+                                eng::Vec2{r.x, r.y + r.h}, eng::Vec2{r.x + r.w, r.y + r.h}}) {
+                eng::Vec2 w = m.Apply(c);
+                lo = {std::min(lo.x, w.x), std::min(lo.y, w.y)};
+                hi = {std::max(hi.x, w.x), std::max(hi.y, w.y)};
+            }
+            std::string where;
+            auto edge = [&](const char* axis, float v) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%s %.2f", axis, v);
+                where += (where.empty() ? "" : ", ") + std::string(text);
+            };
+            if (lo.x < facts_.viewMin.x - kSlack) edge("x", lo.x);
+            if (hi.x > facts_.viewMax.x + kSlack) edge("x", hi.x);
+            if (lo.y < facts_.viewMin.y - kSlack) edge("y", lo.y);
+            if (hi.y > facts_.viewMax.y + kSlack) edge("y", hi.y);
+            if (!where.empty()) {
+                facts_.outOfView.push_back("'" + o.name() + "' reaches " + where);
+                reported = true;
+            }
+        }
+        if (reported) return;
+        for (eng::Transform* c : o.transform().children()) self(self, c->gameObject());
+    };
+    for (eng::Transform* c : canvas->transform().children()) visit(visit, c->gameObject());
 }
 
 std::vector<bool> Session::Standing() const {

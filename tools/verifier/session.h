@@ -109,6 +109,11 @@ struct SceneFacts {
     int balls = 0;
     std::vector<PotInfo> pots;  // the level's targets, in builder order
     int rings = 0, onOff = 0, bricks = 0, walls = 0, spinners = 0;
+    // What the camera shows before the first throw on a 16:9 screen, and the
+    // targets and obstacles (pictures and solid colliders under the level
+    // canvas) that reach outside it: "'FarPlatform' reaches x 9.50".
+    eng::Vec2 viewMin{}, viewMax{};
+    std::vector<std::string> outOfView;
 };
 
 class Session {
@@ -151,6 +156,7 @@ class Session {
     void Step();
     bool Ready() const;
     void Gather();
+    void GatherView();
     game::GameManager* Controller() const;
 
     LevelSource source_;

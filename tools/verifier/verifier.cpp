@@ -217,6 +217,10 @@ class Search {
             l.report.facts = f;
             l.report.casesTotal = static_cast<int>(Factorial(pots));
         }
+        for (const std::string& item : f.outOfView)
+            Fault(l, item + ": outside the view before the first throw (x " + Fixed(f.viewMin.x) +
+                         ".." + Fixed(f.viewMax.x) + ", y " + Fixed(f.viewMin.y) + ".." +
+                         Fixed(f.viewMax.y) + " on a 16:9 screen)");
         if (pots > f.balls) {
             Fault(l, std::to_string(pots) + " pots but only " + std::to_string(f.balls) + " balls");
             return;

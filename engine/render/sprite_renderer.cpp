@@ -1,5 +1,6 @@
 #include "engine/render/sprite_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/world.h"
@@ -39,6 +40,18 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
         s.y = s.x / aspect;
 
     Affine m = ctx.view * transform().worldMatrix();
+    // Wholly outside the target (scenery beyond the edges of the view): not
+    // drawn, so never rasterised at its full size either.
+    Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+    for (Vec2 c : {Vec2{-s.x / 2, -s.y / 2}, Vec2{s.x / 2, -s.y / 2}, Vec2{-s.x / 2, s.y / 2},
+                   Vec2{s.x / 2, s.y / 2}}) {
+        Vec2 p = m.Apply(c);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    if (hi.x < 0 || hi.y < 0 || lo.x > static_cast<float>(ctx.width) ||
+        lo.y > static_cast<float>(ctx.height))
+        return;
     float pw = m.ApplyVector({s.x, 0}).Length(), ph = m.ApplyVector({0, s.y}).Length();
     SDL_Texture* tex = ctx.renderer.sprites().Get(sprite.name, pw, ph);
     if (!tex) return;

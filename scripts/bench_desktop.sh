@@ -10,7 +10,8 @@
 # and a new build can be compared side by side. Environment:
 #   BENCH_SECONDS   sampling time (10)      BENCH_SETTLE  seconds before sampling (3)
 #   BENCH_SIZE      window screen, WxH (1280x720)
-#   BENCH_DRIVERS   SDL render drivers to try, space-separated ("" = the game's choice)
+#   BENCH_DRIVERS   SDL render drivers to try, space-separated ("default": the game's
+#                   own choice, e.g. "default software opengl")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,7 +56,7 @@ for b in "${bins[@]}"; do
       args=(--data-dir "$work/data-$RANDOM")
       [ "$scene" = level ] && args+=(--scene 1)
       env_args=(DISPLAY=":$disp" SDL_AUDIODRIVER=dummy)
-      [ -n "$drv" ] && env_args+=(SDL_RENDER_DRIVER="$drv")
+      [ -n "$drv" ] && [ "$drv" != default ] && env_args+=(SDL_RENDER_DRIVER="$drv")
       t0=$(date +%s.%N)
       env "${env_args[@]}" "$b" "${args[@]}" >"$work/out.log" 2>&1 &
       game_pid=$!

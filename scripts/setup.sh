@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   # the install check: package metadata validation
-  appstream
+  appstream desktop-file-utils
 )
 # The fuzz targets (scripts/fuzz.sh): clang 14 with libFuzzer and the sanitizers.
 packages+=(clang-14 libclang-rt-14-dev)

@@ -31,6 +31,7 @@ deb=$(ls -t build-verify/plonkaroo_*.deb | head -1)
 root=$(mktemp -d)
 dpkg-deb -x "$deb" "$root"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/com.example.plonkaroo.metainfo.xml
+desktop-file-validate "$root"/usr/share/applications/com.example.plonkaroo.desktop
 (cd "$root" && env -u PLONK_ASSET_DIR "$root/usr/bin/plonkaroo" --headless --scene 1 \
   --frames 30 --data-dir "$root/data" --dump "$root/run.json")
 if ! grep -q '"GameManager"' "$root/run.json"; then

@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include <SDL2/SDL_image.h>
+#ifdef __linux__
+#include <unistd.h>
+#endif
 #if PLONK_HAVE_X11
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -40,13 +43,21 @@ void Renderer::Ready() {
 
 namespace {
 
-// Whether this machine may have a graphics card at all: without a device node
-// for one, OpenGL could only be a software rasteriser, and loading it would
-// cost tens of megabytes and a thread per core for nothing.
+// Whether this machine may have a graphics card we can use: without a device
+// node for one that this process may open, OpenGL could only be a software
+// rasteriser, and loading it would cost tens of megabytes and a thread per
+// core for nothing (Mesa stays loaded even after its renderer is dropped).
 bool MayHaveGpu() {
 #ifdef __linux__
     std::error_code ec;
-    return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+    if (access("/dev/nvidia0", R_OK | W_OK) == 0) return true;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        std::string name = e.path().filename().string();
+        if ((name.starts_with("renderD") || name.starts_with("card")) &&
+            access(e.path().c_str(), R_OK | W_OK) == 0)
+            return true;
+    }
+    return false;
 #else
     return true;
 #endif

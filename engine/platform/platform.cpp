@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/core/log.h"
+#include "engine/platform/android_bridge.h"
 
 namespace eng {
 namespace {
@@ -100,6 +101,7 @@ bool Platform::quitRequested() {
 
 void Platform::Reset() {
     S() = State{};
+    AndroidBridge::Reset();
 }
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include "game/menu/sound_manager.h"
 #include "game/rewards/ad_manager.h"
 #include "game/slingshot/slingshot.h"
+#include "game/slingshot/slingshot_score.h"
 
 namespace game {
 
@@ -107,9 +108,11 @@ void BackBtnController::Awake() {
 }
 
 void BackBtnController::SetSlingshotEnabled(bool enabled) {
-    // Only the level slingshot exists so far; score mode brings its own.
-    if (gameObject().world().activeSceneIndex() == 1)
+    if (gameObject().world().activeSceneIndex() == 1) {
         if (SlingShot* s = SlingShot::Instance.get()) s->SetEnabled(enabled);
+    } else if (SlingShotScore* s = SlingShotScore::Instance.get()) {
+        s->SetEnabled(enabled);
+    }
 }
 
 void BackBtnController::ConfirmationPopUp() {

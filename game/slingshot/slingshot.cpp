@@ -1,217 +1,38 @@
 #include "game/slingshot/slingshot.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "engine/core/animation.h"
-#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
 #include "engine/physics/collider2d.h"
-#include "engine/physics/physics_system.h"
-#include "engine/physics/rigidbody2d.h"
-#include "engine/render/camera.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/ui_system.h"
-#include "game/common/bird.h"
 #include "game/common/ui_util.h"
 #include "game/level/game_manager.h"
 #include "game/level/game_process.h"
-#include "game/menu/sound_manager.h"
 
 namespace game {
 
 using eng::Handle;
 using eng::Object;
-using eng::Vec2;
-using eng::Vec3;
 
 thread_local eng::Slot<SlingShot> SlingShot::Instance;
-
-namespace {
-constexpr float kReach = 1.2f;          // the ball never goes farther from the band centre
-constexpr float kThrowDistance = 1.0f;  // a release beyond this throws
-constexpr int kDots = 4;
-}  // namespace
 
 void SlingShot::Awake() {
     Instance.FillIfEmpty(this);
 }
 
-void SlingShot::Start() {
+void SlingShot::OnStarting() {
     if (GameManager* gm = GameManager::instance.get()) HighLightPigs = gm->Pigs;
     if (!HighLightPigs) HighLightPigs = eng::MakeList<Handle<Object>>();
-    for (auto* band :
-         {SlingshotLineRenderer1.get(), SlingshotLineRenderer2.get(), TrajectoryLineRenderer.get()})
-        if (band) band->sortingLayerName = "Foreground";
-    slingshotState = SlingshotState::Idle;
-    Object* left = LeftSlingshotOrigin.get();
-    Object* right = RightSlingshotOrigin.get();
-    if (!left || !right) {
-        eng::Log::Warn("SLINGSHOT", "fork points are not set");
-        return;
-    }
-    Vec3 l = left->transform().position();
-    Vec3 r = right->transform().position();
-    if (auto* b1 = SlingshotLineRenderer1.get()) b1->SetPosition(0, l);
-    if (auto* b2 = SlingshotLineRenderer2.get()) b2->SetPosition(0, r);
-    SlingshotMiddleVector = {(l.x + r.x) / 2, (l.y + r.y) / 2, 0};
 }
 
-Vec3 SlingShot::PointerWorld() const {
-    eng::Camera* cam = eng::Camera::main();
-    if (!cam) return {};
-    Vec3 q = cam->ScreenToWorldPoint(eng::Input::mousePosition());
-    q.z = 0;
-    return q;
+void SlingShot::OnIdlePress() {
+    HighLightPigsToDestroy();
 }
 
-bool SlingShot::PointerOverScreenUi() const {
-    // A pop-up's dim layer, or a button, takes the press; the ball under it
-    // must not start a pull.
-    eng::Graphic* hit = eng::UiSystem::Raycast(eng::Input::mousePosition());
-    eng::Canvas* canvas = hit ? eng::Canvas::Of(hit->transform()) : nullptr;
-    return canvas && canvas->IsOverlay();
-}
-
-void SlingShot::Update() {
-    switch (slingshotState) {
-        case SlingshotState::Idle: {
-            InitializeBird();
-            DisplaySlingshotLineRenderers();
-            if (!eng::Input::GetMouseButtonDown(0)) break;
-            HighLightPigsToDestroy();
-            Object* bird = BirdToThrow.get();
-            if (!bird || PointerOverScreenUi()) break;
-            eng::Collider2D* hit = eng::Physics2D::OverlapPoint(PointerWorld().xy());
-            if (hit && hit == bird->GetComponent<eng::CircleCollider2D>())
-                slingshotState = SlingshotState::UserPulling;
-            break;
-        }
-        case SlingshotState::UserPulling:
-            DisplaySlingshotLineRenderers();
-            if (GameManager* gm = GameManager::instance.get())
-                if (auto* label = gm->Result.get()) label->SetActive(false);
-            if (eng::Input::GetMouseButton(0))
-                PullStep();
-            else
-                ReleaseStep();
-            break;
-        case SlingshotState::BirdFlying:
-            break;
-    }
-}
-
-void SlingShot::PullStep() {
-    Object* bird = BirdToThrow.get();
-    if (!bird) return;
-    Vec3 q = PointerWorld();
-    Vec3 c = SlingshotMiddleVector;
-    Vec3 p = eng::Distance(q, c) > kReach ? c + (q - c).Normalized() * kReach : q;
-    Vec2 force = GetForceFrom(p, c);
-    float angle = std::atan2(force.y, force.x) * eng::kRad2Deg;
-    // Only pulls that do not lie above the band centre are taken.
-    if (angle >= 0 && angle <= 180) {
-        bird->transform().SetPosition({p.x, p.y, 0});
-        float mass = 1;
-        if (auto* body = bird->GetComponent<eng::Rigidbody2D>()) mass = body->mass;
-        setTrajectoryPoints(bird->transform().position(), Vec3{force.x, force.y, 0} / mass);
-    }
-    DisplaySlingshotLineRenderers();
-}
-
-void SlingShot::ReleaseStep() {
-    SetTrajectoryLineRenderesActive(false);
-    Object* bird = BirdToThrow.get();
-    if (!bird) return;
-    float d = eng::Distance(SlingshotMiddleVector, bird->transform().position());
-    if (d > kThrowDistance) {
-        SetSlingshotLineRenderersActive(false);
-        slingshotState = SlingshotState::BirdFlying;
-        ThrowBird(d);
-        return;
-    }
-    HideDots();
-    Object* wait = BirdWaitPosition.get();
-    if (!wait) return;
-    // Until the first of these return tweens ends the state stays pulling, so
-    // every frame with the button up starts one more from where the ball is.
-    Handle<SlingShot> self(this);
-    eng::tweens::Move(*bird, wait->transform().position(), d / 10).OnComplete([self] {
-        if (SlingShot* s = self.get()) s->InitializeBird();
-    });
-}
-
-void SlingShot::ThrowBird(float distance) {
-    if (SoundManager* sound = SoundManager::Instance.get()) sound->BallGoingAway();
-    Object* bird = BirdToThrow.get();
-    if (!bird) return;
-    Vec3 d = SlingshotMiddleVector - bird->transform().position();
-    if (auto* b = bird->GetComponent<Bird>()) b->OnThrow();
-    if (auto* body = bird->GetComponent<eng::Rigidbody2D>())
-        body->SetVelocity(Vec2{d.x, d.y} * power * distance);
-    HideDots();
-    BirdThrown.Raise(this);
-}
-
-void SlingShot::InitializeBird() {
-    Object* bird = BirdToThrow.get();
-    Object* wait = BirdWaitPosition.get();
-    if (bird && wait) bird->transform().SetPosition(wait->transform().position());
-    slingshotState = SlingshotState::Idle;
-    SetSlingshotLineRenderersActive(true);
-}
-
-void SlingShot::DisplaySlingshotLineRenderers() {
-    Object* bird = BirdToThrow.get();
-    if (!bird) return;
-    Vec3 p = bird->transform().position();
-    if (auto* b1 = SlingshotLineRenderer1.get()) b1->SetPosition(1, p);
-    if (auto* b2 = SlingshotLineRenderer2.get()) b2->SetPosition(1, p);
-}
-
-void SlingShot::SetSlingshotLineRenderersActive(bool active) {
-    if (auto* b1 = SlingshotLineRenderer1.get()) b1->SetEnabled(active);
-    if (auto* b2 = SlingshotLineRenderer2.get()) b2->SetEnabled(active);
-}
-
-void SlingShot::SetTrajectoryLineRenderesActive(bool active) {
-    if (auto* t = TrajectoryLineRenderer.get()) t->SetEnabled(active);
-}
-
-Vec2 SlingShot::GetForceFrom(Vec3 fromPos, Vec3 toPos) const {
-    return (toPos.xy() - fromPos.xy()) * ThrowSpeed;
-}
-
-void SlingShot::setTrajectoryPoints(Vec3 pStartPosition, Vec3 pVelocity) {
-    float speed = std::sqrt(pVelocity.x * pVelocity.x + pVelocity.y * pVelocity.y);
-    float angle = std::atan2(pVelocity.y, pVelocity.x);
-    float g = eng::Physics2D::gravity().Length();
-    int n = std::min<int>(kDots, static_cast<int>(temp.size()));
-    for (int k = 0; k < n; ++k) {
-        Object* dot = temp[static_cast<std::size_t>(k)].get();
-        if (!dot) continue;
-        float t = 0.1f * static_cast<float>(k + 1);
-        dot->SetActive(true);
-        dot->transform().SetPosition({pStartPosition.x + speed * t * std::cos(angle),
-                                      pStartPosition.y + speed * t * std::sin(angle), 0});
-        dot->transform().SetRotation(std::atan2(pVelocity.y - t * g, pVelocity.x) * eng::kRad2Deg);
-    }
-}
-
-void SlingShot::HideDots() {
-    for (auto& dot : temp)
-        if (Object* o = dot.get()) o->SetActive(false);
-}
-
-bool SlingShot::CheckTwenningPlaying() const {
-    if (!HighLightPigs) return false;
-    for (auto& pot : *HighLightPigs)
-        if (Object* o = pot.get(); o && eng::tweens::IsTweening(*o)) return true;
-    return false;
+void SlingShot::OnPulling() {
+    if (GameManager* gm = GameManager::instance.get())
+        if (auto* label = gm->Result.get()) label->SetActive(false);
 }
 
 void SlingShot::HighLightPigsToDestroy() {
@@ -231,26 +52,6 @@ void SlingShot::HighLightPigsToDestroy() {
     // Now that a pot glows, the goal line says which to break.
     if (GameManager* gm = GameManager::instance.get())
         SetText(gm->Result.get(), "Break the glowing pot!");
-}
-
-void SlingShot::UIRectScaleAnimations(Object& rectToAnimate) {
-    Vec3 s = rectToAnimate.transform().localScale();
-    // A tween to the present scale: it changes nothing, but marks the pot as
-    // tweening for good, which is what "highlighted" means.
-    eng::tweens::Scale(rectToAnimate, s, 0.8).SetLoops(-1);
-    auto clip = std::make_shared<eng::AnimationClip>();
-    clip->name = "HighlightPulse";
-    clip->loop = true;
-    auto pulse = [](float base) {
-        return eng::AnimationCurve(
-            {{0, base}, {0.25f, base + 0.1f}, {0.5f, base}, {0.75f, base - 0.1f}, {1, base}});
-    };
-    clip->SetCurve(eng::AnimProperty::LocalScaleX, pulse(s.x));
-    clip->SetCurve(eng::AnimProperty::LocalScaleY, pulse(s.y));
-    auto* player = rectToAnimate.GetComponent<eng::Animation>();
-    if (!player) player = rectToAnimate.AddComponent<eng::Animation>();
-    player->AddClip(clip, clip->name);
-    player->Play(clip->name);
 }
 
 eng::Routine SlingShot::SetOnOff(Handle<Object> goanim) {
@@ -276,24 +77,8 @@ eng::Routine SlingShot::SetOnOff(Handle<Object> goanim) {
 }
 
 void SlingShot::Reflect(eng::TypeBuilder<SlingShot>& t) {
-    t.Field("HighLighCoconut", &SlingShot::HighLighCoconut)
-        .Field("slingshotState", &SlingShot::slingshotState)
-        .Field("LeftSlingshotOrigin", &SlingShot::LeftSlingshotOrigin)
-        .Field("RightSlingshotOrigin", &SlingShot::RightSlingshotOrigin)
-        .Field("SlingshotLineRenderer1", &SlingShot::SlingshotLineRenderer1)
-        .Field("SlingshotLineRenderer2", &SlingShot::SlingshotLineRenderer2)
-        .Field("TrajectoryLineRenderer", &SlingShot::TrajectoryLineRenderer)
-        .Field("BirdToThrow", &SlingShot::BirdToThrow)
-        .Field("BirdWaitPosition", &SlingShot::BirdWaitPosition)
-        .Field("ThrowSpeed", &SlingShot::ThrowSpeed)
-        .Field("temp", &SlingShot::temp)
-        .Property("HighLightPigs", [](const SlingShot& s) { return s.HighLightPigs; })
-        .Property("CheckingAllCorrect", [](const SlingShot& s) { return s.CheckingAllCorrect; })
-        .Property("SlingshotMiddleVector",
-                  [](const SlingShot& s) { return s.SlingshotMiddleVector; })
-        .Property("power", [](const SlingShot& s) { return s.power; })
-        .Property("enabled", [](const SlingShot& s) { return s.enabled(); })
-        .Method("HighLightPigsToDestroy", &SlingShot::HighLightPigsToDestroy);
+    ReflectCore(t);
+    t.Method("HighLightPigsToDestroy", &SlingShot::HighLightPigsToDestroy);
 }
 
 PLONK_REGISTER(SlingShot)

@@ -1,0 +1,190 @@
+#include "game/score/result_screen.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "game/common/ui_util.h"
+#include "game/menu/sound_manager.h"
+#include "game/menu/stack_manager.h"
+#include "game/rewards/ad_manager.h"
+#include "game/rewards/score_manager.h"
+#include "game/rewards/share_capture_image.h"
+#include "game/score/scoring_game.h"
+#include "game/slingshot/slingshot_score.h"
+
+namespace game {
+
+using eng::Object;
+
+thread_local eng::Slot<ResultScreen> ResultScreen::Instance;
+
+namespace {
+eng::Image* Bar(const eng::Handle<Object>& timer) {
+    Object* o = timer.get();
+    return o ? o->GetComponent<eng::Image>() : nullptr;
+}
+
+// The score the label shows; 0 when it shows no number.
+int ShownScore() {
+    ScoringGame* g = ScoringGame::instance.get();
+    Object* label = g ? g->Result.get() : nullptr;
+    eng::Text* text = label ? label->GetComponent<eng::Text>() : nullptr;
+    if (!text && label)
+        if (Object* child = label->Find("Text")) text = child->GetComponent<eng::Text>();
+    if (!text) return 0;
+    int score = 0;
+    const std::string& s = text->text;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), score);
+    return ec == std::errc() ? score : 0;
+}
+}  // namespace
+
+void ResultScreen::Start() {
+    Instance.FillIfEmpty(this);
+}
+
+void ResultScreen::OnDestroy() {
+    // A keep-playing request still raised as the scene goes has nobody to
+    // answer it.
+    if (StackManager* stack = StackManager::Instance.get()) stack->IsKeepPlaying = false;
+}
+
+void ResultScreen::StartTimer() {
+    if (IsGameOver) return;
+    if (eng::Image* bar = Bar(Timer)) bar->fillAmount = 0;
+    TimerValue = kFullTime;
+    FullTimer = kFullTime;
+    IsTimerStart = true;
+}
+
+void ResultScreen::StopTimer() {
+    IsTimerStart = false;
+}
+
+void ResultScreen::Update() {
+    if (!IsTimerStart) return;
+    TimerValue -= static_cast<float>(eng::DeltaTime());
+    if (TimerValue > 0)
+        if (eng::Image* bar = Bar(Timer)) bar->fillAmount = TimerValue / FullTimer;
+    if (TimerValue < 0) GameOverByTime();
+}
+
+void ResultScreen::GameOverByTime() {
+    eng::Log::Write("GameOverDueToTimer");
+    IsTimerStart = false;
+    IsGameOver = true;
+    ShowResult();
+}
+
+void ResultScreen::SetPlayVisible(bool visible) {
+    ScoringGame* g = ScoringGame::instance.get();
+    if (!g) return;
+    if (SlingShotScore* s = g->slingshot.get()) s->gameObject().SetActive(visible);
+    if (Object* panel = g->BirdPanel.get()) panel->SetActive(visible);
+}
+
+void ResultScreen::ShowResult() {
+    if (SoundManager* s = SoundManager::Instance.get()) s->LevelFailed();
+    SetPlayVisible(false);
+    if (SlingShotScore* s = SlingShotScore::Instance.get())
+        for (auto& dot : s->temp)
+            if (Object* o = dot.get()) o->SetActive(false);
+
+    ScoringGame* g = ScoringGame::instance.get();
+    Object* popup = Spawn("MainMenu/ShareScore");
+    if (!popup) return;
+    popup->SetName("WinningScreen");
+    popup->transform().SetParent(g ? g->PopupParent() : nullptr, false);
+    WinningScreen = popup;
+    StackManager* stack = StackManager::Instance.get();
+    if (stack) stack->Push(popup);
+
+    int score = ShownScore();
+    ScoreManager* scores = ScoreManager::instace.get();
+    if (scores && score > scores->GetCurrentHighScore()) scores->SmashCoconut(score);
+    int best = scores ? scores->GetCurrentHighScore() : score;
+    SetText(popup->Find("Content/Current Score"), "Your Score : " + std::to_string(score));
+    SetText(popup->Find("Content/High Score"), "High Score : " + std::to_string(best));
+
+    BindButton(popup, "Content/Panel/Home", Call(this, &ResultScreen::GoHome));
+    BindButton(popup, "Content/Panel/Share", Call(this, &ResultScreen::Share));
+    BindButton(popup, "Content/Panel/Restart", Call(this, &ResultScreen::Restart));
+    if (IsAdWatched)
+        if (Object* watch = popup->Find("Content/Panel/Watch Ad"))
+            if (auto* b = watch->GetComponent<eng::Button>()) b->interactable = false;
+    BindButton(popup, "Content/Panel/Watch Ad", Call(this, &ResultScreen::WatchAd));
+}
+
+void ResultScreen::GoHome() {
+    if (AdManager* ads = AdManager::instance.get()) ads->ShowInterstitial();
+    if (SoundManager* s = SoundManager::Instance.get()) s->PlayUIClickSound();
+    eng::Destroy(WinningScreen.get());
+    gameObject().world().LoadScene(0);
+    if (StackManager* stack = StackManager::Instance.get()) stack->Clear();
+}
+
+void ResultScreen::Share() {
+    if (ShareCaptureImage* share = ShareCaptureImage::Instance.get())
+        share->takeScreenShotAndShare();
+}
+
+void ResultScreen::Restart() {
+    eng::Destroy(WinningScreen.get());
+    gameObject().world().LoadScene("Score");
+    if (StackManager* stack = StackManager::Instance.get()) stack->Clear();
+}
+
+void ResultScreen::WatchAd() {
+    AdManager* ads = AdManager::instance.get();
+    // The request is raised only for a video that is really shown: a request
+    // left standing would claim the next video anywhere in the game.
+    if (!ads || !ads->IsRewardVideoAdLoaded()) return;
+    if (StackManager* stack = StackManager::Instance.get()) stack->IsKeepPlaying = true;
+    ads->ShowRewardVideo();
+}
+
+void ResultScreen::KeepPlaying() {
+    // Only a game that is over can be resumed (the pop-up is up then).
+    if (!IsGameOver) {
+        eng::Log::Warn("SCORE", "keep playing asked while no game is over; ignored");
+        return;
+    }
+    if (StackManager* stack = StackManager::Instance.get()) {
+        if (stack->Peek() == WinningScreen) {
+            stack->Pop();
+        } else {
+            auto& s = stack->stack;
+            s.erase(std::remove(s.begin(), s.end(), WinningScreen), s.end());
+        }
+    }
+    eng::Destroy(WinningScreen.get());
+    IsGameOver = false;
+    IsAdWatched = true;
+    SetPlayVisible(true);
+    if (Object* holder = Parent.get(); holder && holder->transform().childCount() > 0)
+        eng::Destroy(&holder->transform().GetChild(0)->gameObject());
+    if (ScoringGame* g = ScoringGame::instance.get()) g->LoadClue();
+}
+
+void ResultScreen::Reflect(eng::TypeBuilder<ResultScreen>& t) {
+    t.Field("Timer", &ResultScreen::Timer)
+        .Field("Parent", &ResultScreen::Parent)
+        .Field("TimerValue", &ResultScreen::TimerValue)
+        .Field("FullTimer", &ResultScreen::FullTimer)
+        .Field("IsTimerStart", &ResultScreen::IsTimerStart)
+        .Field("IsGameOver", &ResultScreen::IsGameOver)
+        .Field("IsAdWatched", &ResultScreen::IsAdWatched)
+        .Property("WinningScreen", [](const ResultScreen& r) { return r.WinningScreen; })
+        .Method("StartTimer", &ResultScreen::StartTimer)
+        .Method("StopTimer", &ResultScreen::StopTimer)
+        .Method("KeepPlaying", &ResultScreen::KeepPlaying);
+}
+
+PLONK_REGISTER(ResultScreen)
+
+}  // namespace game

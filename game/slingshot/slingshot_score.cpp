@@ -1,0 +1,18 @@
+#include "game/slingshot/slingshot_score.h"
+
+namespace game {
+
+thread_local eng::Slot<SlingShotScore> SlingShotScore::Instance;
+
+void SlingShotScore::Awake() {
+    Instance.FillIfEmpty(this);
+}
+
+void SlingShotScore::Reflect(eng::TypeBuilder<SlingShotScore>& t) {
+    ReflectCore(t);
+    t.Method("HighLightPigsToDestroy", &SlingShotScore::HighLightPigsToDestroy);
+}
+
+PLONK_REGISTER(SlingShotScore)
+
+}  // namespace game

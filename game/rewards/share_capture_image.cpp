@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/dump_hooks.h"
+#include "engine/core/dump_hooks.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/android_bridge.h"
@@ -24,7 +24,7 @@ constexpr const char* kIntent = "android.content.Intent";
 
 // What the game sent to Android in this run, for --dump.
 [[maybe_unused]] const bool kDumpAndroid =
-    app::DumpHooks::Register("android", [] { return eng::AndroidBridge::StepsJson(); });
+    eng::DumpHooks::Register("android", [] { return eng::AndroidBridge::StepsJson(); });
 
 // The address other apps are given for the file: a content URI of the
 // file-provider authority, naming the file by its place in the data folder.
@@ -97,9 +97,11 @@ void ShareCaptureImage::SendIntent(const std::string& path) {
 }
 
 void ShareCaptureImage::TellWhereSaved(const std::string& path) {
-    Object* notice = OpenPanel("MainMenu/ScreenshotSaved", "ScreenshotSaved", transform().parent(),
-                               false);
+    Object* notice = Spawn("MainMenu/ScreenshotSaved");
     if (!notice) return;
+    notice->SetName("ScreenshotSaved");
+    // Its template places it at the foot of the screen.
+    notice->transform().SetParent(transform().parent(), false);
     SetText(notice->Find("Message"), "Screenshot saved to " + path);
 }
 

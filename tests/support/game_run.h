@@ -106,6 +106,14 @@ inline std::vector<std::string> Stack(const Json& dump) {
     return dump["panelStack"].get<std::vector<std::string>>();
 }
 
+// The names of an object's children, in order.
+inline std::vector<std::string> ChildNames(const Json* obj) {
+    std::vector<std::string> out;
+    if (obj)
+        for (const Json& c : (*obj)["children"]) out.push_back(c["name"]);
+    return out;
+}
+
 inline float X(const Json* obj) {
     return obj ? (*obj)["position"][0].get<float>() : NAN;
 }
@@ -119,6 +127,7 @@ class GameRun {
   public:
     std::string assets = kAssets;
     std::string scene = "1";
+    std::string platform = "linux";  // "android": the recording services
     std::optional<std::uint64_t> seed;
 
     fs::path data() const { return dir_.path() / "data"; }
@@ -138,6 +147,7 @@ class GameRun {
         o.dataDir = data().string();
         o.scene = scene;
         o.seed = seed;
+        o.platform = platform;
         o.script = (dir_.path() / "script.txt").string();
         o.dump = (dir_.path() / "end.json").string();
         app::RunEnvironment env;

@@ -187,7 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PopupCase{"MainMenu/StartLevelScreen", {{"Content/CloseBtn", true}}},
                       PopupCase{"MainMenu/Insufficient", {{"Content/Image/CloseBtn", true}}},
                       PopupCase{"MainMenu/Coming Soon", {{"Content/Image/Yes", true}}},
-                      PopupCase{"GameComplete/SettingPanel", {}}),
+                      PopupCase{"GameComplete/SettingPanel", {}},
+                      PopupCase{"MainMenu/ShareScore",
+                                {{"Content/Current Score", false},
+                                 {"Content/High Score", false},
+                                 {"Content/Panel/Home", true},
+                                 {"Content/Panel/Share", true},
+                                 {"Content/Panel/Restart", true},
+                                 {"Content/Panel/Watch Ad", true}}}),
     [](const ::testing::TestParamInfo<PopupCase>& p) {
         std::string n = p.param.name;
         std::string out;

@@ -1,0 +1,478 @@
+// Score mode played through whole headless runs: the script presses, drags
+// and clicks the way a player would, and the dumps show what the game did.
+//
+// The runs use a copy of the shipped assets whose score scene deals a deck
+// of test clues (data/clues): every test clue that has a coconut at
+// (4, -3.55) puts it where kThrowLow bursts it.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/game_run.h"
+
+namespace {
+
+using namespace game_run;
+
+// The ball arrives at the wait point (-6, -1.82) about 0.55 s after it is made.
+constexpr std::string_view kBallArrives = "wait 0.6\n";
+// Bursts whatever stands at (4, -3.55).
+constexpr std::string_view kThrowLow =
+    "wpress -6 -1.82\nframes 1\nwmove -6.5 -2.0\nframes 2\nwmove -6.927 -2.277\nframes 3\n"
+    "release\n";
+// After a burst: 0.8 s, the camera's return and the next ball's trip.
+constexpr std::string_view kNextBall = "wait 2.6\n";
+
+// Assets that share everything with the shipped ones but deal `deck` in the
+// score scene (paths under templates/, the test clues as "Test/Name").
+class ScoreAssets {
+  public:
+    explicit ScoreAssets(const std::vector<std::string>& deck) {
+        const fs::path shipped = kAssets;
+        const fs::path root = dir_.path();
+        fs::create_directories(root / "templates");
+        fs::create_directories(root / "scenes");
+        fs::create_directory_symlink(shipped / "sprites", root / "sprites");
+        fs::create_symlink(shipped / "settings.json", root / "settings.json");
+        for (const auto& e : fs::directory_iterator(shipped / "templates"))
+            fs::create_directory_symlink(e.path(), root / "templates" / e.path().filename());
+        fs::create_directory_symlink(fs::path(PLONK_TEST_DATA) / "clues",
+                                     root / "templates" / "Test");
+        for (const auto& e : fs::directory_iterator(shipped / "scenes"))
+            if (e.path().filename() != "Score.json")
+                fs::create_symlink(e.path(), root / "scenes" / e.path().filename());
+        Json scene = Json::parse(ReadAll(shipped / "scenes" / "Score.json"));
+        for (Json& o : scene["objects"])
+            for (Json& c : o["components"])
+                if (c["type"] == "ScoringGame") c["DifferentClue"] = deck;
+        std::ofstream(root / "scenes" / "Score.json") << scene.dump(1);
+    }
+    std::string path() const { return dir_.path().string(); }
+
+  private:
+    TempFolder dir_;
+};
+
+// A run of the score scene on a test deck.
+struct ScoreRun {
+    explicit ScoreRun(const std::vector<std::string>& deck) : assets(deck) {
+        run.assets = assets.path();
+        run.scene = "Score";
+    }
+    ScoreAssets assets;
+    GameRun run;
+};
+
+// k throws at the low coconut, each followed by the wait for the next ball,
+// with "dump @hitK" after each.
+std::string HitLowTimes(int k) {
+    std::string s(kBallArrives);
+    for (int i = 1; i <= k; ++i)
+        s += std::string(kThrowLow) + std::string(kNextBall) + "dump @hit" + std::to_string(i) +
+             "\n";
+    return s;
+}
+
+std::string ScoreText(const Json& dump) {
+    const Json* label = Comp(Obj(dump, "Canvas/HUD/Score/Text"), "Text");
+    return label ? (*label)["text"].get<std::string>() : "<none>";
+}
+
+std::string TextAt(const Json& dump, std::string_view path) {
+    const Json* label = Comp(Obj(dump, path), "Text");
+    return label ? (*label)["text"].get<std::string>() : "<none>";
+}
+
+// ============================================================================
+// The score and the deck.
+// ============================================================================
+
+TEST(ScoreMode, EveryTargetHitRaisesTheScoreAndRefillsTheCountdown) {
+    ScoreRun r({"Test/Low"});
+    ASSERT_EQ(r.run.Play("frames 1\ndump @start\n" + HitLowTimes(3)), app::kExitOk)
+        << r.run.errors();
+    const Json& start = r.run.Dump("start");
+    EXPECT_EQ(ScoreText(start), "0");
+    EXPECT_EQ(Component(start, "ScoringGame")["SmashCoconut"], 1);
+    EXPECT_EQ(Component(start, "ResultScreen")["IsTimerStart"], true);
+    ASSERT_NE(Obj(start, "ShowDragToStart"), nullptr) << "the drag hint is shown at the start";
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const Json& d = r.run.Dump("hit" + std::to_string(k));
+        EXPECT_EQ(ScoreText(d), std::to_string(k));
+        const Json& game = Component(d, "ScoringGame");
+        EXPECT_EQ(game["SmashCoconut"], k + 1);
+        EXPECT_EQ(game["ClueCount"], 0) << "a one-template deck starts again after every clue";
+        // One clue at a time, always the same one; the countdown was refilled
+        // when the burst ended, less than 2.6 s ago.
+        EXPECT_EQ(ChildNames(Obj(d, "PlayCanvas/Parent")), std::vector<std::string>{"Low"});
+        EXPECT_GT(Component(d, "ResultScreen")["TimerValue"].get<float>(), 17.5f);
+        EXPECT_EQ(game["CurrentGameState"], "BirdMovingToSlingshot");
+        EXPECT_EQ(Component(d, "SlingShotScore")["enabled"], true) << "the next ball is ready";
+    }
+    EXPECT_EQ(Obj(r.run.Dump("hit1"), "ShowDragToStart"), nullptr) << "the first press hides it";
+    EXPECT_EQ(Cues(r.run.Dump("end"), "burst").size(), 3u);
+}
+
+TEST(ScoreMode, ADeckOfNPlacesEachClueOncePerNPlacements) {
+    ScoreRun r({"Test/Low", "Test/Other"});
+    r.run.seed = 7;
+    ASSERT_EQ(r.run.Play("frames 1\ndump @hit0\n" + HitLowTimes(5)), app::kExitOk)
+        << r.run.errors();
+    std::vector<std::string> placed;
+    for (int k = 0; k <= 5; ++k) {
+        std::vector<std::string> names =
+            ChildNames(Obj(r.run.Dump("hit" + std::to_string(k)), "PlayCanvas/Parent"));
+        ASSERT_EQ(names.size(), 1u) << "placement " << k;
+        placed.push_back(names[0]);
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        std::set<std::string> seen{placed[2 * pass], placed[2 * pass + 1]};
+        EXPECT_EQ(seen, (std::set<std::string>{"Low", "Other"})) << "pass " << pass;
+    }
+    EXPECT_EQ(ScoreText(r.run.Dump("hit5")), "5");
+}
+
+TEST(ScoreMode, ADecoyBurstsAloneAndLeavesScoreAndCountdown) {
+    ScoreRun r({"Test/Decoy"});
+    std::string s = std::string(kBallArrives) + std::string(kThrowLow) + "wait 1.1\ndump @burst\n";
+    s += "wait 0.8\ndump @gone\n" + std::string(kNextBall) + "dump @next\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+
+    const Json& burst = r.run.Dump("burst");
+    ASSERT_NE(Obj(burst, "Decoy/Decoy1/matki_blast"), nullptr) << "the throw must burst the decoy";
+    EXPECT_EQ(Obj(burst, "redBird"), nullptr) << "the ball goes at the touch";
+
+    const Json& gone = r.run.Dump("gone");
+    EXPECT_EQ(ChildNames(Obj(gone, "PlayCanvas/Parent/Decoy")), std::vector<std::string>{"Target"});
+    EXPECT_EQ(ScoreText(gone), "0");
+    EXPECT_EQ(Component(gone, "ScoringGame")["SmashCoconut"], 1);
+    // Not refilled: it has run since the start, some 2.5 s.
+    float left = Component(gone, "ResultScreen")["TimerValue"];
+    float elapsed = gone["frame"].get<float>() / 60;
+    EXPECT_NEAR(left, 20 - elapsed, 0.05);
+
+    const Json& next = r.run.Dump("next");
+    EXPECT_EQ(Component(next, "SlingShotScore")["enabled"], true) << "the next ball came";
+    EXPECT_NE(Obj(next, "BirdPanel/redBird"), nullptr);
+}
+
+TEST(ScoreMode, AnEmptyDeckPlacesNothingAndTheCountdownEndsTheGame) {
+    ScoreRun r({});
+    ASSERT_EQ(r.run.Play("frames 1\ndump @start\nframes 1200\n"), app::kExitOk) << r.run.errors();
+    const Json& start = r.run.Dump("start");
+    EXPECT_TRUE(ChildNames(Obj(start, "PlayCanvas/Parent")).empty());
+    EXPECT_TRUE(Logged(start, "the clue deck is empty"));
+    EXPECT_EQ(ScoreText(start), "0");
+    const Json& end = r.run.Dump("end");
+    EXPECT_EQ(Component(end, "ResultScreen")["IsGameOver"], true);
+    EXPECT_EQ(TextAt(end, "WinningScreen/Content/Current Score"), "Your Score : 0");
+}
+
+// The same pull in the level and in score mode gives the same aim dots and
+// the same launch.
+TEST(ScoreMode, TheScoreSlingshotPullsAndThrowsLikeTheLevelOne) {
+    const std::string s =
+        "wait 1.5\nwpress -4 2\nframes 1\nrelease\nframes 1\ndump @missed\n"
+        "wpress -6 -1.82\nframes 1\nwmove -6.5 -2.0\nframes 2\nwmove -6.927 -2.277\nframes 3\n"
+        "dump @pulled\nrelease\nframes 1\ndump @thrown\n";
+    ScoreRun score({"Test/Low"});
+    GameRun level;
+    ASSERT_EQ(score.run.Play(s), app::kExitOk) << score.run.errors();
+    ASSERT_EQ(level.Play(s), app::kExitOk) << level.errors();
+    EXPECT_EQ(Component(score.run.Dump("missed"), "SlingShotScore")["slingshotState"], "Idle")
+        << "a press that misses the ball changes nothing";
+    for (const char* dot : {"Slingshot/Dots/Dot1", "Slingshot/Dots/Dot4"}) {
+        const Json* a = Obj(score.run.Dump("pulled"), dot);
+        const Json* b = Obj(level.Dump("pulled"), dot);
+        ASSERT_TRUE(a && b) << dot;
+        EXPECT_EQ((*a)["position"], (*b)["position"]) << dot;
+        EXPECT_TRUE(Active(a)) << dot;
+    }
+    const Json* ballA = Obj(score.run.Dump("thrown"), "BirdPanel/redBird");
+    const Json* ballB = Obj(level.Dump("thrown"), "BirdPanel/redBird0");
+    ASSERT_TRUE(ballA && ballB);
+    EXPECT_EQ((*Comp(ballA, "Rigidbody2D"))["velocity"], (*Comp(ballB, "Rigidbody2D"))["velocity"]);
+    EXPECT_EQ(Component(score.run.Dump("thrown"), "SlingShotScore")["slingshotState"], "BirdFlying");
+}
+
+// ============================================================================
+// The countdown and the result.
+// ============================================================================
+
+// Placed as the scene starts (frame 1), the first clue's countdown runs in
+// frames 1..1201; the 1201st frame takes it below 0.
+TEST(ScoreResult, TheGameEndsInTheFrameTheTimeLeftFallsBelowZero) {
+    ScoreRun r({"Test/Low"});
+    std::string s = "frames 1200\ndump @before\nframes 1\ndump @over\nback\nframes 1\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    const Json& before = r.run.Dump("before");
+    EXPECT_EQ(Component(before, "ResultScreen")["IsGameOver"], false);
+    EXPECT_FALSE(Logged(before, "GameOverDueToTimer"));
+    EXPECT_GE(Component(before, "ResultScreen")["TimerValue"].get<float>(), 0.f);
+
+    const Json& over = r.run.Dump("over");
+    EXPECT_EQ(over["frame"], 1201);
+    const Json& result = Component(over, "ResultScreen");
+    EXPECT_EQ(result["IsGameOver"], true);
+    EXPECT_EQ(result["IsTimerStart"], false);
+    EXPECT_TRUE(Logged(over, "GameOverDueToTimer"));
+    EXPECT_EQ(Stack(over), std::vector<std::string>{"WinningScreen"});
+    EXPECT_EQ(TextAt(over, "WinningScreen/Content/Current Score"), "Your Score : 0");
+    EXPECT_EQ(TextAt(over, "WinningScreen/Content/High Score"), "High Score : 0");
+    EXPECT_FALSE(Active(Obj(over, "Slingshot")));
+    EXPECT_FALSE(Active(Obj(over, "BirdPanel")));
+    EXPECT_EQ(Cues(over, "fail").size(), 1u);
+
+    // The back key only clicks over the result.
+    const Json& end = r.run.Dump("end");
+    EXPECT_EQ(Stack(end), std::vector<std::string>{"WinningScreen"});
+    EXPECT_TRUE(Active(Obj(end, "Canvas/HUD/WinningScreen")));
+    EXPECT_EQ(Obj(end, "Confirmation"), nullptr);
+}
+
+// A hit refills the countdown as its burst ends; the game then ends 20 s and
+// one frame after that refill.
+TEST(ScoreResult, AfterAHitTheCountdownRunsTwentySecondsAndOneFrame) {
+    ScoreRun r({"Test/Low"});
+    // Dumps every frame around the end of the burst find the refill frame.
+    std::string s = std::string(kBallArrives) + std::string(kThrowLow) + "wait 1.2\n";
+    for (int i = 0; i < 80; ++i) s += "frames 1\ndump @f" + std::to_string(i) + "\n";
+    s += "wait 25\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    long long refill = -1;
+    for (int i = 0; i < 80 && refill < 0; ++i) {
+        const Json& d = r.run.Dump("f" + std::to_string(i));
+        if (ScoreText(d) == "1") refill = d["frame"];
+    }
+    ASSERT_GT(refill, 0) << "the throw must hit the target";
+    const Json& end = r.run.Dump("end");
+    EXPECT_TRUE(Logged(end, "GameOverDueToTimer"));
+    const Json* over = nullptr;
+    for (const Json& line : end["log"])
+        if (line.get<std::string>().find("GameOverDueToTimer") != std::string::npos) over = &line;
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(TextAt(end, "WinningScreen/Content/Current Score"), "Your Score : 1");
+    // The pop-up opened with its sound cue, 1201 frames after the refill. A
+    // cue names the frame it was played in from 0; a dump counts the frames
+    // run before it.
+    std::vector<const Json*> fail = Cues(end, "fail");
+    ASSERT_EQ(fail.size(), 1u);
+    EXPECT_EQ((*fail[0])["frame"].get<long long>() + 1 - refill, 1201);
+}
+
+struct BestCase {
+    const char* name;
+    int storedBest;
+    int hits;
+    int shownBest;
+};
+
+class ScoreBest : public testing::TestWithParam<BestCase> {};
+
+TEST_P(ScoreBest, OnlyABetterScoreIsStored) {
+    const BestCase& c = GetParam();
+    ScoreRun r({"Test/Low"});
+    std::string s = "pref HighScore " + std::to_string(c.storedBest) + "\n" + HitLowTimes(c.hits);
+    s += "wait 21\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    const Json& end = r.run.Dump("end");
+    EXPECT_EQ(TextAt(end, "WinningScreen/Content/Current Score"),
+              "Your Score : " + std::to_string(c.hits));
+    EXPECT_EQ(TextAt(end, "WinningScreen/Content/High Score"),
+              "High Score : " + std::to_string(c.shownBest));
+    EXPECT_EQ(end["prefs"]["HighScore"], c.shownBest);
+    EXPECT_EQ(Component(end, "ScoreManager")["HighScore"], c.shownBest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, ScoreBest,
+                         testing::Values(BestCase{"Higher", 0, 1, 1}, BestCase{"Equal", 1, 1, 1},
+                                         BestCase{"Lower", 5, 1, 5}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Keep playing, as the advertising facade calls it after a watched video.
+TEST(ScoreResult, KeepPlayingPlacesTheNextClueRefillsAndIsOfferedOnce) {
+    ScoreRun r({"Test/Low", "Test/Other"});
+    std::string s = "frames 1\ncall ResultScreen.KeepPlaying\nframes 1\ndump @early\n";
+    s += "wait 20.1\ndump @over\ncall ResultScreen.KeepPlaying\nframes 1\ndump @resumed\n";
+    s += "back\nframes 1\ndump @back\nclick Confirmation/Content/Image/No\nframes 1\n";
+    s += "wait 20.1\ndump @overAgain\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+
+    // Asked while no game is over, it changes nothing.
+    const Json& early = r.run.Dump("early");
+    EXPECT_EQ(ScoreText(early), "0");
+    EXPECT_EQ(Component(early, "ResultScreen")["IsAdWatched"], false);
+
+    const Json& over = r.run.Dump("over");
+    ASSERT_EQ(Component(over, "ResultScreen")["IsGameOver"], true);
+    std::string first = ChildNames(Obj(over, "PlayCanvas/Parent")).at(0);
+
+    const Json& resumed = r.run.Dump("resumed");
+    const Json& result = Component(resumed, "ResultScreen");
+    EXPECT_EQ(result["IsGameOver"], false);
+    EXPECT_EQ(result["IsAdWatched"], true);
+    EXPECT_EQ(result["IsTimerStart"], true);
+    EXPECT_GT(result["TimerValue"].get<float>(), 19.9f);
+    EXPECT_EQ(Obj(resumed, "WinningScreen"), nullptr);
+    EXPECT_TRUE(Stack(resumed).empty());
+    EXPECT_TRUE(Active(Obj(resumed, "Slingshot")));
+    EXPECT_TRUE(Active(Obj(resumed, "BirdPanel")));
+    std::vector<std::string> now = ChildNames(Obj(resumed, "PlayCanvas/Parent"));
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], first) << "the unfinished clue went; the next of the deck came";
+    EXPECT_EQ(ScoreText(resumed), "1") << "the abandoned clue counts";
+
+    // The result is off the stack: the back key asks to quit.
+    EXPECT_NE(Obj(r.run.Dump("back"), "Confirmation"), nullptr);
+
+    const Json& again = r.run.Dump("overAgain");
+    EXPECT_EQ(Component(again, "ResultScreen")["IsGameOver"], true);
+    const Json* watch = Comp(Obj(again, "WinningScreen/Content/Panel/Watch Ad"), "Button");
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ((*watch)["interactable"], false) << "keep playing is offered once a game";
+    EXPECT_EQ(TextAt(again, "WinningScreen/Content/Current Score"), "Your Score : 1");
+}
+
+TEST(ScoreResult, WatchAdWithoutAVideoRaisesNoRequest) {
+    ScoreRun r({"Test/Low"});
+    std::string s = "wait 20.1\nclick \"WinningScreen/Content/Panel/Watch Ad\"\nframes 1\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    const Json& end = r.run.Dump("end");
+    EXPECT_EQ(Component(end, "StackManager")["IsKeepPlaying"], false);
+    EXPECT_EQ(Stack(end), std::vector<std::string>{"WinningScreen"});
+}
+
+TEST(ScoreResult, RestartDealsAFreshGameAndHomeGoesToTheMenu) {
+    ScoreRun restart({"Test/Low"});
+    std::string s = std::string(kBallArrives) + std::string(kThrowLow) + "wait 22.5\n";
+    s += "call ResultScreen.KeepPlaying\nwait 20.1\n";
+    s += "click WinningScreen/Content/Panel/Restart\nframes 2\n";
+    ASSERT_EQ(restart.run.Play(s), app::kExitOk) << restart.run.errors();
+    const Json& fresh = restart.run.Dump("end");
+    EXPECT_EQ(ScoreText(fresh), "0");
+    EXPECT_EQ(Component(fresh, "ResultScreen")["IsAdWatched"], false);
+    EXPECT_EQ(Component(fresh, "ResultScreen")["IsGameOver"], false);
+    EXPECT_EQ(Obj(fresh, "WinningScreen"), nullptr);
+    EXPECT_TRUE(Stack(fresh).empty());
+    EXPECT_TRUE(Active(Obj(fresh, "Slingshot")));
+    EXPECT_EQ(fresh["prefs"]["HighScore"], 2) << "the best of the first game was kept";
+
+    ScoreRun home({"Test/Low"});
+    ASSERT_EQ(home.run.Play("wait 20.1\nclick WinningScreen/Content/Panel/Home\nframes 2\n"),
+              app::kExitOk)
+        << home.run.errors();
+    const Json& menu = home.run.Dump("end");
+    EXPECT_EQ(Obj(menu, "ScoringGame"), nullptr);
+    EXPECT_EQ(CountWith(menu, "MenuHandler"), 1);
+    EXPECT_TRUE(Stack(menu).empty());
+    EXPECT_EQ(Cues(menu, "click").size(), 1u);
+}
+
+// ============================================================================
+// Sharing the result.
+// ============================================================================
+
+struct PngSize {
+    int width = 0, height = 0;
+};
+
+PngSize ReadPngSize(const fs::path& file) {
+    std::string bytes = ReadAll(file);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {};
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) |
+               (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+               static_cast<unsigned char>(bytes[at + 3]);
+    };
+    return {static_cast<int>(be32(16)), static_cast<int>(be32(20))};
+}
+
+TEST(ScoreShare, OnTheDesktopTheScreenshotIsSavedAndThePlayerToldWhere) {
+    ScoreRun r({"Test/Low"});
+    std::string s = "wait 20.1\nclick WinningScreen/Content/Panel/Share\nframes 1\ndump @shared\n";
+    s += "wait 4.5\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    fs::path file = r.run.data() / "GameOverScreenShot" / "DiedScreenShot.png";
+    ASSERT_TRUE(fs::exists(file));
+    PngSize size = ReadPngSize(file);
+    EXPECT_EQ(size.width, 1280);
+    EXPECT_EQ(size.height, 720);
+
+    const Json& shared = r.run.Dump("shared");
+    std::string path = fs::path(file).lexically_normal().string();
+    EXPECT_TRUE(Logged(shared, path));
+    EXPECT_EQ(TextAt(shared, "ScreenshotSaved/Message"), "Screenshot saved to " + path);
+    EXPECT_EQ(Stack(shared), std::vector<std::string>{"WinningScreen"}) << "the result stays";
+    EXPECT_TRUE(shared["android"].empty()) << "no intent on the desktop";
+    EXPECT_EQ(Obj(r.run.Dump("end"), "ScreenshotSaved"), nullptr) << "the message goes by itself";
+}
+
+TEST(ScoreShare, OnAndroidTheIntentCarriesAContentUriTheTextAndTheType) {
+    ScoreRun r({"Test/Low"});
+    r.run.platform = "android";
+    std::string s = "wait 20.1\nclick WinningScreen/Content/Panel/Share\nframes 1\n";
+    s += "click WinningScreen/Content/Panel/Share\nframes 1\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    EXPECT_TRUE(fs::exists(r.run.data() / "GameOverScreenShot" / "DiedScreenShot.png"));
+    const Json& end = r.run.Dump("end");
+    EXPECT_EQ(Obj(end, "ScreenshotSaved"), nullptr);
+
+    // Each share: the steps of one intent, in order.
+    std::vector<std::string> steps;
+    for (const Json& st : end["android"]) {
+        std::string line = st["op"].get<std::string>() + " " + st["class"].get<std::string>();
+        if (st.contains("member")) line += "." + st["member"].get<std::string>();
+        if (st.contains("args"))
+            for (const Json& a : st["args"]) line += " | " + a.get<std::string>();
+        steps.push_back(line);
+    }
+    const std::string intent = "android.content.Intent";
+    const std::string store =
+        "https://play.example.com/store/apps/details?id=com.example.plonkaroo";
+    std::vector<std::string> one = {
+        "new " + intent,
+        "static " + intent + ".ACTION_SEND",
+        "call " + intent + ".setAction | android.intent.action.SEND",
+        "callStatic android.net.Uri.parse | "
+        "content://com.example.plonkaroo.fileprovider/GameOverScreenShot/DiedScreenShot.png",
+        "static " + intent + ".EXTRA_STREAM",
+        "call " + intent + ".putExtra | android.intent.extra.STREAM | @URI",
+        "static " + intent + ".EXTRA_TEXT",
+        "call " + intent + ".putExtra | android.intent.extra.TEXT | I challenge you to beat my "
+                           "score in Plonkaroo.Get it from\n\n" +
+            store,
+        "static " + intent + ".EXTRA_SUBJECT",
+        "call " + intent + ".putExtra | android.intent.extra.SUBJECT | Picture Share",
+        "call " + intent + ".setType | image/png",
+        "static " + intent + ".FLAG_GRANT_READ_URI_PERMISSION",
+        "call " + intent + ".addFlags | 1",
+        "activity android.app.Activity",
+        "call android.app.Activity.startActivity | @INTENT",
+    };
+    ASSERT_EQ(steps.size(), 2 * one.size()) << "two presses, two shares";
+    for (std::size_t share = 0; share < 2; ++share) {
+        const Json& all = end["android"];
+        std::size_t base = share * one.size();
+        int intentId = all[base]["result"];
+        int uriId = all[base + 3]["result"];
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            std::string want = one[i];
+            auto put = [&](const std::string& mark, int id) {
+                if (auto at = want.find(mark); at != std::string::npos)
+                    want.replace(at, mark.size(), "@" + std::to_string(id));
+            };
+            put("@URI", uriId);
+            put("@INTENT", intentId);
+            EXPECT_EQ(steps[base + i], want) << "share " << share << ", step " << i;
+        }
+    }
+}
+
+}  // namespace

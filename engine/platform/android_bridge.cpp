@@ -55,7 +55,8 @@ std::string AndroidBridge::GetStaticString(std::string_view className, std::stri
     auto it = known.find({std::string(className), std::string(field)});
     std::string value = it == known.end() ? std::string() : it->second;
     if (it == known.end())
-        Log::Warn("ANDROID", "no static field " + std::string(className) + "." + std::string(field));
+        Log::Warn("ANDROID",
+                  "no static field " + std::string(className) + "." + std::string(field));
     AndroidBridge::Step& step = Record("static", std::string(className));
     step.member = std::string(field);
     step.value = value;

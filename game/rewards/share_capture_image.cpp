@@ -78,20 +78,23 @@ eng::Routine ShareCaptureImage::ShareFile(std::string path) {
 void ShareCaptureImage::SendIntent(const std::string& path) {
     using eng::AndroidBridge;
     eng::JavaRef intent = AndroidBridge::New(kIntent);
-    AndroidBridge::Call(intent, "setAction", {AndroidBridge::GetStaticString(kIntent, "ACTION_SEND")});
-    eng::JavaRef uri =
-        AndroidBridge::CallStatic("android.net.Uri", "parse", {ContentUri(path)}, "android.net.Uri");
+    AndroidBridge::Call(intent, "setAction",
+                        {AndroidBridge::GetStaticString(kIntent, "ACTION_SEND")});
+    eng::JavaRef uri = AndroidBridge::CallStatic("android.net.Uri", "parse", {ContentUri(path)},
+                                                 "android.net.Uri");
     AndroidBridge::Call(intent, "putExtra",
                         {AndroidBridge::GetStaticString(kIntent, "EXTRA_STREAM"), uri.AsArg()});
     AndroidBridge::Call(intent, "putExtra",
                         {AndroidBridge::GetStaticString(kIntent, "EXTRA_TEXT"),
                          std::string(kShareText) + eng::Settings::storeUrl()});
-    AndroidBridge::Call(intent, "putExtra",
-                        {AndroidBridge::GetStaticString(kIntent, "EXTRA_SUBJECT"), "Picture Share"});
+    AndroidBridge::Call(
+        intent, "putExtra",
+        {AndroidBridge::GetStaticString(kIntent, "EXTRA_SUBJECT"), "Picture Share"});
     AndroidBridge::Call(intent, "setType", {"image/png"});
     // The receiving app may read the content URI.
-    AndroidBridge::Call(intent, "addFlags",
-                        {AndroidBridge::GetStaticString(kIntent, "FLAG_GRANT_READ_URI_PERMISSION")});
+    AndroidBridge::Call(
+        intent, "addFlags",
+        {AndroidBridge::GetStaticString(kIntent, "FLAG_GRANT_READ_URI_PERMISSION")});
     eng::JavaRef activity = AndroidBridge::CurrentActivity();
     AndroidBridge::Call(activity, "startActivity", {intent.AsArg()});
 }

@@ -69,7 +69,7 @@ class ScoringGame : public eng::Component {
 
     int currentBirdIndex = 0;
     eng::SharedList<eng::TemplateRef> LoadClueObject;  // the deck: the very list DifferentClue is
-    int ClueCount = 0;                                  // position of the next clue in the deck
+    int ClueCount = 0;                                 // position of the next clue in the deck
 };
 
 }  // namespace game

@@ -198,7 +198,8 @@ TEST(ScoreMode, TheScoreSlingshotPullsAndThrowsLikeTheLevelOne) {
     const Json* ballB = Obj(level.Dump("thrown"), "BirdPanel/redBird0");
     ASSERT_TRUE(ballA && ballB);
     EXPECT_EQ((*Comp(ballA, "Rigidbody2D"))["velocity"], (*Comp(ballB, "Rigidbody2D"))["velocity"]);
-    EXPECT_EQ(Component(score.run.Dump("thrown"), "SlingShotScore")["slingshotState"], "BirdFlying");
+    EXPECT_EQ(Component(score.run.Dump("thrown"), "SlingShotScore")["slingshotState"],
+              "BirdFlying");
 }
 
 // ============================================================================
@@ -445,8 +446,9 @@ TEST(ScoreShare, OnAndroidTheIntentCarriesAContentUriTheTextAndTheType) {
         "static " + intent + ".EXTRA_STREAM",
         "call " + intent + ".putExtra | android.intent.extra.STREAM | @URI",
         "static " + intent + ".EXTRA_TEXT",
-        "call " + intent + ".putExtra | android.intent.extra.TEXT | I challenge you to beat my "
-                           "score in Plonkaroo.Get it from\n\n" +
+        "call " + intent +
+            ".putExtra | android.intent.extra.TEXT | I challenge you to beat my "
+            "score in Plonkaroo.Get it from\n\n" +
             store,
         "static " + intent + ".EXTRA_SUBJECT",
         "call " + intent + ".putExtra | android.intent.extra.SUBJECT | Picture Share",

@@ -90,7 +90,8 @@ void Coconut::Reflect(eng::TypeBuilder<Coconut>& t) {
     t.Field("IsLoadClue", &Coconut::IsLoadClue)
         .Field("Clue", &Coconut::Clue)
         .Field("IsCreateRing", &Coconut::IsCreateRing)
-        .Field("IsToDoOnOff", &Coconut::IsToDoOnOff);
+        .Field("IsToDoOnOff", &Coconut::IsToDoOnOff)
+        .Property("Bursting", [](const Coconut& c) { return c.Bursting(); });
 }
 
 void ClueDetector::Start() {

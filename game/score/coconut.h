@@ -25,6 +25,9 @@ class Coconut : public eng::Component {
     bool IsCreateRing = false;
     bool IsToDoOnOff = false;  // blinks
 
+    // A ball has touched it; it is bursting (and goes 0.8 s later).
+    bool Bursting() const { return bursting_; }
+
     void Start() override;
     void OnCollisionEnter2D(const eng::Collision2D& col) override;
     static void Reflect(eng::TypeBuilder<Coconut>& t);

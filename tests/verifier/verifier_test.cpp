@@ -250,4 +250,15 @@ TEST(VerifierCli, LevelListsAndArguments) {
     EXPECT_EQ(r.command.options.threads, 3);
     EXPECT_EQ(ParseVerifyArgs({"--help"}).exitCode, 0);
     EXPECT_EQ(ParseVerifyArgs({"--frobnicate"}).exitCode, 2);
+
+    using Clues = VerifyCommand::Clues;
+    EXPECT_EQ(ParseVerifyArgs({}).command.clues, Clues::Default);
+    r = ParseVerifyArgs({"--clues", "2,5-6", "--levels", "none"});
+    ASSERT_FALSE(r.exitCode);
+    EXPECT_EQ(r.command.clues, Clues::List);
+    EXPECT_EQ(r.command.clueList, (std::vector<int>{2, 5, 6}));
+    EXPECT_TRUE(r.command.noLevels);
+    EXPECT_EQ(ParseVerifyArgs({"--clues", "none"}).command.clues, Clues::None);
+    EXPECT_EQ(ParseVerifyArgs({"--clues", "some"}).exitCode, 2);
+    EXPECT_EQ(ParseVerifyArgs({"--clues"}).exitCode, 2);
 }

@@ -40,7 +40,7 @@ CLUES = [
     ("Roof", [target(2.6, -3.2), nut(1.6, -1.6), nut(2.8, -1.2), nut(4.0, -1.6)]),
     ("Twin rings", [target(4.5, 2.8, ring=True), nut(4.5, 0.0, ring=True)]),
     ("Flicker gate", [target(6.5, 0.0), nut(4.8, 0.3, blink=True), nut(4.8, -1.6)]),
-    ("High perch", [target(7.6, 3.4), nut(6.0, 1.8), nut(7.6, 1.6)]),
+    ("High perch", [target(6.6, 2.4), nut(5.0, 1.0), nut(7.8, 1.0)]),
     ("Low road", [target(0.8, -3.4), nut(0.0, -1.9), nut(2.2, -2.2)]),
     ("Row of three", [nut(3.0, 1.0), target(4.6, 1.0), nut(6.2, 1.0)]),
     ("Spinning blink", [target(5.2, -0.6, ring=True, blink=True), nut(3.4, -2.8)]),

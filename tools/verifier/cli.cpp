@@ -16,13 +16,18 @@ bool ParseInt(const std::string& s, int& out) {
 }  // namespace
 
 std::string VerifyUsage() {
-    return "usage: plonk_verify [--levels LIST] [--threads N] [--out DIR]\n"
+    return "usage: plonk_verify [--levels LIST|none] [--clues LIST|all|none] [--threads N]\n"
+           "                    [--out DIR]\n"
            "                    [--layout FILE.json --as-level N]...\n"
            "                    [--hang-seconds S] [--no-forgiveness] [--no-hang-check]\n"
            "                    [--no-pictures] [--no-replays] [--check-replays all|first|none]\n"
            "\n"
            "  --levels LIST     levels to verify: 1-80, 3 or 1,4,7-9 (default: every level\n"
-           "                    the level scene lists)\n"
+           "                    the level scene lists, unless --clues names clues;\n"
+           "                    none: no levels)\n"
+           "  --clues LIST      score-mode clues to verify, by their place in the score\n"
+           "                    scene's deck: 1-14, 3 or 1,4,7-9; all; none (default: all,\n"
+           "                    unless --levels or --layout name levels)\n"
            "  --threads N       worker threads (default: 2)\n"
            "  --out DIR         where difficulty.png, layouts.png and replays/ go\n"
            "                    (default: verifier-out)\n"
@@ -36,8 +41,8 @@ std::string VerifyUsage() {
            "  --check-replays W run all written scripts (default), the first of each level,\n"
            "                    or none through the game\n"
            "\n"
-           "Exit status: 0 when every level passes and every checked replay wins, 1 when\n"
-           "a level fails (each fault is named on stderr), 2 on bad arguments.\n";
+           "Exit status: 0 when every level and clue passes and every checked replay wins,\n"
+           "1 when one fails (each fault is named on stderr), 2 on bad arguments.\n";
 }
 
 bool ParseLevelList(const std::string& text, std::vector<int>& out) {
@@ -89,11 +94,25 @@ CliResult ParseVerifyArgs(const std::vector<std::string>& args) {
             r.command.pictures = false;
         } else if (a == "--no-replays") {
             r.command.replays = false;
+        } else if (a == "--clues") {
+            if (!value(v)) return bad(a + " needs a value");
+            using C = VerifyCommand::Clues;
+            if (v == "all") {
+                r.command.clues = C::All;
+            } else if (v == "none") {
+                r.command.clues = C::None;
+            } else if (ParseLevelList(v, r.command.clueList)) {
+                r.command.clues = C::List;
+            } else {
+                return bad("--clues " + v + ": expected all, none or clues as 1-14, 3 or 1,4,7-9");
+            }
         } else if (a == "--levels" || a == "--threads" || a == "--out" || a == "--layout" ||
                    a == "--as-level" || a == "--hang-seconds" || a == "--check-replays") {
             if (!value(v)) return bad(a + " needs a value");
             int n = 0;
-            if (a == "--levels" && !ParseLevelList(v, r.command.levels))
+            if (a == "--levels" && v == "none")
+                r.command.noLevels = true;
+            else if (a == "--levels" && !ParseLevelList(v, r.command.levels))
                 return bad("--levels " + v + ": expected levels 1..80 as 1-80, 3 or 1,4,7-9");
             if (a == "--threads") {
                 if (!ParseInt(v, n) || n < 1 || n > 256)

@@ -14,12 +14,17 @@ enum class ReplayCheck { None, First, All };
 
 struct VerifyCommand {
     std::vector<int> levels;           // empty: every level the scene lists
+    bool noLevels = false;             // --levels none: clues only
     std::vector<LevelSource> layouts;  // --layout FILE --as-level N
     VerifyOptions options;
     std::filesystem::path out = "verifier-out";
     bool pictures = true;
     bool replays = true;
     ReplayCheck replayCheck = ReplayCheck::All;
+    // Score mode's clues: by default all of them, unless levels or layouts
+    // were named; --clues none skips them.
+    enum class Clues { Default, All, None, List } clues = Clues::Default;
+    std::vector<int> clueList;  // 1-based positions in the score scene's deck
 };
 
 struct CliResult {

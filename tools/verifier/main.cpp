@@ -1,5 +1,7 @@
 // plonk_verify: proves that campaign layouts can be won in every highlight
-// order and that no throw leaves the game waiting. See README.md here.
+// order, that score mode's clues can be scored, and that no throw leaves the
+// game waiting. See README.md here.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "engine/storage/prefs.h"
 #include "game/level/game_process.h"
 #include "tools/verifier/cli.h"
+#include "tools/verifier/clues.h"
 #include "tools/verifier/report.h"
 #include "tools/verifier/verifier.h"
 
@@ -49,8 +52,28 @@ int main(int argc, char** argv) {
     VerifyCommand& c = cli.command;
     auto t0 = std::chrono::steady_clock::now();
 
+    using Clues = VerifyCommand::Clues;
+    const bool namedLevels = !c.levels.empty() || !c.layouts.empty();
+    const bool wantClues = c.clues == Clues::All || c.clues == Clues::List ||
+                           (c.clues == Clues::Default && !namedLevels);
+    std::vector<ClueSource> deck = wantClues ? SceneClues() : std::vector<ClueSource>{};
+    std::vector<ClueSource> clues;
+    for (const auto& clue : deck)
+        if (c.clues != Clues::List ||
+            std::find(c.clueList.begin(), c.clueList.end(), clue.index) != c.clueList.end())
+            clues.push_back(clue);
+    if (wantClues && clues.empty()) {
+        std::cerr << "plonk_verify: the score scene deals no such clues\n";
+        return 2;
+    }
+
+    // Naming only clues checks only clues.
+    const bool namedClues = c.clues == Clues::All || c.clues == Clues::List;
     std::vector<LevelSource> sources;
-    if (c.levels.empty() && c.layouts.empty()) {
+    if (c.noLevels || (namedClues && !namedLevels)) {
+        c.levels.clear();
+        c.layouts.clear();
+    } else if (c.levels.empty() && c.layouts.empty()) {
         int n = ListedLevels();
         for (int i = 1; i <= n; ++i) c.levels.push_back(i);
     }
@@ -59,16 +82,17 @@ int main(int argc, char** argv) {
     for (int level : c.levels)
         if (!swapped.count(level)) sources.push_back({level, {}});
     for (const auto& l : c.layouts) sources.push_back(l);
-    if (sources.empty()) {
-        std::cerr << "plonk_verify: no levels to verify\n";
+    if (sources.empty() && clues.empty()) {
+        std::cerr << "plonk_verify: no levels or clues to verify\n";
         return 2;
     }
 
-    std::vector<LevelReport> reports = Verify(sources, c.options);
+    std::vector<LevelReport> reports;
+    if (!sources.empty()) reports = Verify(sources, c.options);
     auto t1 = std::chrono::steady_clock::now();
     unsigned long long frames = TotalFramesSimulated();
 
-    PrintTable(reports, std::cout);
+    if (!reports.empty()) PrintTable(reports, std::cout);
     int failed = 0;
     for (const auto& r : reports) {
         if (!r.passed()) ++failed;
@@ -80,21 +104,45 @@ int main(int argc, char** argv) {
     double searchSeconds = std::chrono::duration<double>(t1 - t0).count();
     long long trials = 0;
     for (const auto& r : reports) trials += r.trials;
-    std::printf(
-        "search: %zu level(s), %lld trials, %llu frames in %.1f s on %d thread(s): "
-        "%.0f frames/s\n",
-        reports.size(), trials, frames, searchSeconds, c.options.threads,
-        static_cast<double>(frames) / std::max(searchSeconds, 1e-9));
+    if (!reports.empty())
+        std::printf(
+            "search: %zu level(s), %lld trials, %llu frames in %.1f s on %d thread(s): "
+            "%.0f frames/s\n",
+            reports.size(), trials, frames, searchSeconds, c.options.threads,
+            static_cast<double>(frames) / std::max(searchSeconds, 1e-9));
+
+    std::vector<ClueReport> clueReports;
+    int failedClues = 0;
+    if (!clues.empty()) {
+        auto c0 = std::chrono::steady_clock::now();
+        ClueOptions co;
+        co.threads = c.options.threads;
+        co.hangSeconds = c.options.hangSeconds;
+        co.forgiveness = c.options.forgiveness;
+        co.hangCheck = c.options.hangCheck;
+        clueReports = VerifyClues(clues, co);
+        double clueSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+        PrintClueTable(clueReports, std::cout);
+        long long clueTrials = 0;
+        for (const auto& r : clueReports) {
+            clueTrials += r.trials;
+            if (!r.passed()) ++failedClues;
+            for (const auto& f : r.faults) std::cerr << f << "\n";
+        }
+        std::printf("clues: %zu clue(s), %lld trials in %.1f s, %d failed\n", clueReports.size(),
+                    clueTrials, clueSeconds, failedClues);
+    }
 
     std::error_code ec;
     fs::create_directories(c.out, ec);
     if (c.pictures) {
         fs::path chart = c.out / "difficulty.png", sheet = c.out / "layouts.png";
-        if (WriteDifficultyChart(reports, chart))
+        if (WriteDifficultyChart(reports, chart, clueReports))
             std::cout << "chart: " << chart.string() << "\n";
         else
             std::cerr << "plonk_verify: cannot write " << chart.string() << "\n";
-        if (WriteContactSheet(sources, sheet))
+        if (WriteContactSheet(sources, sheet, 320, 180, clues))
             std::cout << "contact sheet: " << sheet.string() << "\n";
         else
             std::cerr << "plonk_verify: cannot write " << sheet.string() << "\n";
@@ -120,14 +168,28 @@ int main(int argc, char** argv) {
                           << s.seed << ") does not win in the game: " << why;
             }
         }
+        // A clue's script runs the score scene dealing the clue first.
+        std::vector<ClueReplay> clueScripts = WriteClueReplays(
+            clueReports, static_cast<int>(deck.size()), c.out / "replays" / "clues");
+        for (const auto& s : clueScripts) {
+            if (c.replayCheck == ReplayCheck::None) break;
+            std::string why;
+            ++checked;
+            if (!RunClueReplay(s, c.out / "replay-data", {}, &why)) {
+                ++badReplays;
+                std::cerr << "clue " << s.index << ": the replay " << s.file.string() << " (seed "
+                          << s.seed << ") does not score in the game: " << why;
+            }
+        }
         fs::remove_all(c.out / "replay-data", ec);
         double replaySeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
         std::printf("replays: %zu script(s) in %s, %d run through the game in %.1f s, %d failed\n",
-                    scripts.size(), (c.out / "replays").string().c_str(), checked, replaySeconds,
-                    badReplays);
+                    scripts.size() + clueScripts.size(), (c.out / "replays").string().c_str(),
+                    checked, replaySeconds, badReplays);
     }
     double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("total: %.1f s; %d of %zu level(s) failed\n", total, failed, reports.size());
-    return failed > 0 || badReplays > 0 ? 1 : 0;
+    std::printf("total: %.1f s; %d of %zu level(s) and %d of %zu clue(s) failed\n", total, failed,
+                reports.size(), failedClues, clueReports.size());
+    return failed > 0 || failedClues > 0 || badReplays > 0 ? 1 : 0;
 }

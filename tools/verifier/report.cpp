@@ -98,8 +98,11 @@ struct Canvas {
 
 }  // namespace
 
-bool WriteDifficultyChart(const std::vector<LevelReport>& reports, const fs::path& png) {
-    const int n = std::max<int>(1, static_cast<int>(reports.size()));
+bool WriteDifficultyChart(const std::vector<LevelReport>& reports, const fs::path& png,
+                          const std::vector<ClueReport>& clues) {
+    const int levels = static_cast<int>(reports.size());
+    const int gap = clues.empty() ? 0 : 1;  // one empty bar between levels and clues
+    const int n = std::max<int>(1, levels + gap + static_cast<int>(clues.size()));
     const int bar = std::clamp(800 / n, 6, 40);
     const int left = 50, bottom = 40, top = 20, plotH = 300;
     const int width = left + n * bar + 20, height = top + plotH + bottom;
@@ -127,6 +130,16 @@ bool WriteDifficultyChart(const std::vector<LevelReport>& reports, const fs::pat
             c.Fill(left + i * bar + bar / 2, y0, 1, 4, 0x000000);
             c.Number(left + i * bar + 1, y0 + 8, r.source.level, 2, 0x000000);
         }
+    }
+    for (int k = 0; k < static_cast<int>(clues.size()); ++k) {
+        const auto& r = clues[static_cast<std::size_t>(k)];
+        int i = levels + gap + k;
+        double d = r.passed() ? r.difficulty : 10;
+        int h = static_cast<int>(std::lround(d * plotH / 10));
+        c.Fill(left + i * bar + 1, y0 - h, bar - 2, h, r.passed() ? 0x4080d0 : 0xd04040);
+        c.Fill(left + i * bar + bar / 2, y0, 1, 4, 0x000000);
+        c.Number(left + i * bar + 1, y0 + 8 + (bar < 16 ? 12 * (k % 2) : 0), r.source.index, 2,
+                 0x2050a0);
     }
     return IMG_SavePNG(surface.get(), png.string().c_str()) == 0;
 }
@@ -164,15 +177,17 @@ eng::SurfacePtr DrawLayout(const LevelSource& source, int w, int h) {
 }  // namespace
 
 bool WriteContactSheet(const std::vector<LevelSource>& levels, const fs::path& png, int tileW,
-                       int tileH) {
+                       int tileH, const std::vector<ClueSource>& clues) {
     const int cols = 8;
-    const int rows = std::max(1, (static_cast<int>(levels.size()) + cols - 1) / cols);
-    std::vector<eng::SurfacePtr> tiles(levels.size());
+    const std::size_t total = levels.size() + clues.size();
+    const int rows = std::max(1, (static_cast<int>(total) + cols - 1) / cols);
+    std::vector<eng::SurfacePtr> tiles(total);
     // Drawing is per thread too; two threads share the layouts.
     auto work = [&](std::size_t first) {
         ThreadSetup setup(levels);
-        for (std::size_t i = first; i < levels.size(); i += 2)
-            tiles[i] = DrawLayout(levels[i], tileW, tileH);
+        for (std::size_t i = first; i < total; i += 2)
+            tiles[i] = i < levels.size() ? DrawLayout(levels[i], tileW, tileH)
+                                         : DrawClue(clues[i - levels.size()], tileW, tileH);
         eng::Screen::SetSize(kScreenWidth, kScreenHeight);
     };
     std::thread other(work, 1);
@@ -187,11 +202,13 @@ bool WriteContactSheet(const std::vector<LevelSource>& levels, const fs::path& p
         SDL_Rect to{static_cast<int>(i % cols) * tileW, static_cast<int>(i / cols) * tileH, tileW,
                     tileH};
         SDL_BlitSurface(tiles[i].get(), nullptr, sheet.get(), &to);
-        // The level number in the tile's corner.
+        // The level's number in the tile's corner; a clue's on yellow.
         Canvas c{sheet.get()};
-        std::string label = std::to_string(levels[i].level);
-        c.Fill(to.x, to.y, 6 + 8 * static_cast<int>(label.size()), 14, 0xffffff);
-        c.Number(to.x + 3, to.y + 2, levels[i].level, 2, 0x000000);
+        bool clue = i >= levels.size();
+        int number = clue ? clues[i - levels.size()].index : levels[i].level;
+        std::string label = std::to_string(number);
+        c.Fill(to.x, to.y, 6 + 8 * static_cast<int>(label.size()), 14, clue ? 0xffe040 : 0xffffff);
+        c.Number(to.x + 3, to.y + 2, number, 2, 0x000000);
     }
     return IMG_SavePNG(sheet.get(), png.string().c_str()) == 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/verifier/clues.h"
 #include "tools/verifier/verifier.h"
 
 namespace verifier {
@@ -16,13 +17,16 @@ namespace verifier {
 void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out);
 
 // A bar chart of difficulty (0..10) per level, with axes and tick labels.
-bool WriteDifficultyChart(const std::vector<LevelReport>& reports,
-                          const std::filesystem::path& png);
+// Score mode's clues follow the levels, in blue, numbered by their place in
+// the deck.
+bool WriteDifficultyChart(const std::vector<LevelReport>& reports, const std::filesystem::path& png,
+                          const std::vector<ClueReport>& clues = {});
 
 // Every layout as the player first sees it (drawn headless after 30 frames),
-// `tileW` x `tileH` pixels each, 8 to a row.
+// `tileW` x `tileH` pixels each, 8 to a row; then every clue in the score
+// scene (its number on yellow).
 bool WriteContactSheet(const std::vector<LevelSource>& levels, const std::filesystem::path& png,
-                       int tileW = 320, int tileH = 180);
+                       int tileW = 320, int tileH = 180, const std::vector<ClueSource>& clues = {});
 
 struct ReplayScript {
     int level = 0;

@@ -340,13 +340,55 @@ TEST(ScoreResult, KeepPlayingPlacesTheNextClueRefillsAndIsOfferedOnce) {
     EXPECT_EQ(TextAt(again, "WinningScreen/Content/Current Score"), "Your Score : 1");
 }
 
-TEST(ScoreResult, WatchAdWithoutAVideoRaisesNoRequest) {
+constexpr std::string_view kWatchAd = "click \"WinningScreen/Content/Panel/Watch Ad\"\n";
+
+// A video lasts 5 s (300 frames); its reward and its close come together.
+TEST(ScoreResult, AWatchedVideoKeepsTheGameGoingThroughTheFacade) {
+    ScoreRun r({"Test/Low", "Test/Other"});
+    std::string s =
+        "ads ready\nvideo watch\nwait 20.1\n" + std::string(kWatchAd) + "dump @showing\n";
+    s += "frames 302\ndump @resumed\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    const Json& showing = r.run.Dump("showing");
+    EXPECT_EQ(showing["ads"]["fullScreen"], "rewardedVideo");
+    EXPECT_EQ(Component(showing, "StackManager")["IsKeepPlaying"], true);
+    const Json& resumed = r.run.Dump("resumed");
+    EXPECT_EQ(Component(resumed, "StackManager")["IsKeepPlaying"], false);
+    EXPECT_EQ(Component(resumed, "ResultScreen")["IsAdWatched"], true);
+    EXPECT_EQ(Component(resumed, "ResultScreen")["IsGameOver"], false);
+    EXPECT_EQ(Obj(resumed, "WinningScreen"), nullptr);
+    EXPECT_EQ(ScoreText(resumed), "1");
+    EXPECT_EQ(Component(resumed, "ScoreManager")["score"], 300) << "no coins for keep playing";
+}
+
+TEST(ScoreResult, ASkippedVideoWithdrawsTheRequestAndLeavesTheOffer) {
     ScoreRun r({"Test/Low"});
-    std::string s = "wait 20.1\nclick \"WinningScreen/Content/Panel/Watch Ad\"\nframes 1\n";
+    std::string s = "ads ready\nvideo skip\nwait 20.1\n" + std::string(kWatchAd) + "frames 2\n";
     ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
     const Json& end = r.run.Dump("end");
     EXPECT_EQ(Component(end, "StackManager")["IsKeepPlaying"], false);
     EXPECT_EQ(Stack(end), std::vector<std::string>{"WinningScreen"});
+    EXPECT_EQ(Component(end, "ResultScreen")["IsAdWatched"], false);
+    const Json* watch = Comp(Obj(end, "WinningScreen/Content/Panel/Watch Ad"), "Button");
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ((*watch)["interactable"], true);
+}
+
+// Watch Ad with no video loaded raises no request, so the menu's coins for a
+// video later are paid as coins, not taken for keep playing.
+TEST(ScoreResult, WatchAdWithoutAVideoLeavesNoRequestForTheMenusVideo) {
+    ScoreRun r({"Test/Low"});
+    std::string s = "wait 20.1\n" + std::string(kWatchAd) + "frames 1\ndump @pressed\n";
+    s += "click WinningScreen/Content/Panel/Home\nframes 2\n";
+    s += "ads ready\nvideo watch\nwait 2\ncall MenuHandler.TapOnVideoBtn\nframes 1\n";
+    s += "click PanelCoins/Content/Image/PanelLoadAd/ButtonAds\nframes 302\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    const Json& pressed = r.run.Dump("pressed");
+    EXPECT_EQ(Component(pressed, "StackManager")["IsKeepPlaying"], false);
+    EXPECT_EQ(Stack(pressed), std::vector<std::string>{"WinningScreen"});
+    const Json& end = r.run.Dump("end");
+    EXPECT_EQ(end["prefs"]["Vombleton"], 400) << "the menu's video paid its coins";
+    EXPECT_EQ(Component(end, "StackManager")["IsKeepPlaying"], false);
 }
 
 TEST(ScoreResult, RestartDealsAFreshGameAndHomeGoesToTheMenu) {

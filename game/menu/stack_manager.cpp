@@ -122,6 +122,14 @@ void BackBtnController::ConfirmationPopUp() {
     Object* panel = OpenPanel("MainMenu/Confirmation", "Confirmation", transform().parent(), true);
     if (!panel) return;
     Confirmation = panel;
+    // The template asks about a level; score mode's game has no stake.
+    if (gameObject().world().activeSceneIndex() == 2) {
+        SetText(panel->Find("Content/Header/Title"), "Quit game");
+        SetText(panel->Find("Content/Message"), "The score of this game will not count.");
+        BindButton(panel, "Content/Image/Yes", Call(this, &BackBtnController::YES));
+        BindButton(panel, "Content/Image/No", Call(this, &BackBtnController::NO));
+        return;
+    }
     // A level started with a stake: leaving loses it, and the question says so.
     StackManager* stack = StackManager::Instance.get();
     if (int stake = StartLevelScreen::Instance.Stake(); stake > 0 && stack && !stack->LocalLevel)

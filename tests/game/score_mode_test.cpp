@@ -174,6 +174,23 @@ TEST(ScoreMode, AnEmptyDeckPlacesNothingAndTheCountdownEndsTheGame) {
     EXPECT_EQ(TextAt(end, "WinningScreen/Content/Current Score"), "Your Score : 0");
 }
 
+// A blinking coconut lets balls through from 2 s to 4 s of each 5 s cycle
+// (counted from its clue's placing) and is hit again once it fades back in.
+TEST(ScoreMode, ABlinkingTargetCannotBeHitWhileFadedOut) {
+    ScoreRun r({"Test/Blink"});
+    // Touches at about 2.5 s, then at about 6.3 s.
+    std::string s = "wait 1.6\n" + std::string(kThrowLow) + "wait 1.2\ndump @through\n";
+    s += "wait 2.5\n" + std::string(kThrowLow) + "wait 2\ndump @hit\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    const Json& through = r.run.Dump("through");
+    const Json* target = Obj(through, "Blink/Target");
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ((*Comp(target, "Coconut"))["Bursting"], false);
+    EXPECT_EQ((*Comp(target, "CircleCollider2D"))["enabled"], false);
+    EXPECT_EQ(ScoreText(through), "0");
+    EXPECT_EQ(ScoreText(r.run.Dump("hit")), "1") << "hit once it is back";
+}
+
 // The same pull in the level and in score mode gives the same aim dots and
 // the same launch.
 TEST(ScoreMode, TheScoreSlingshotPullsAndThrowsLikeTheLevelOne) {
@@ -329,8 +346,13 @@ TEST(ScoreResult, KeepPlayingPlacesTheNextClueRefillsAndIsOfferedOnce) {
     EXPECT_NE(now[0], first) << "the unfinished clue went; the next of the deck came";
     EXPECT_EQ(ScoreText(resumed), "1") << "the abandoned clue counts";
 
-    // The result is off the stack: the back key asks to quit.
-    EXPECT_NE(Obj(r.run.Dump("back"), "Confirmation"), nullptr);
+    // The result is off the stack: the back key asks to quit the game.
+    const Json& back = r.run.Dump("back");
+    ASSERT_NE(Obj(back, "Confirmation"), nullptr);
+    EXPECT_EQ(TextAt(back, "Confirmation/Content/Header/Title"), "Quit game");
+    EXPECT_EQ(TextAt(back, "Confirmation/Content/Message"),
+              "The score of this game will not count.");
+    EXPECT_EQ(Component(back, "SlingShotScore")["enabled"], false) << "no pull while it asks";
 
     const Json& again = r.run.Dump("overAgain");
     EXPECT_EQ(Component(again, "ResultScreen")["IsGameOver"], true);

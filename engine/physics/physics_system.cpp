@@ -16,9 +16,6 @@
 namespace eng {
 namespace {
 
-static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t),
-              "ids are packed into Box2D user data");
-
 constexpr Vec2 kDefaultGravity{0, -9.81f};
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
@@ -33,8 +30,7 @@ constexpr float kMovedEpsilon = 1e-4f;
 std::uint64_t Key(Id id) {
     return (static_cast<std::uint64_t>(id.index) << 32) | id.gen;
 }
-Id Unkey(std::uintptr_t k) {
-    auto v = static_cast<std::uint64_t>(k);
+Id Unkey(std::uint64_t v) {
     return {static_cast<std::uint32_t>(v >> 32), static_cast<std::uint32_t>(v & 0xffffffffu)};
 }
 b2Vec2 B(Vec2 v) {
@@ -125,8 +121,8 @@ struct PhysicsSystem::Impl : b2ContactListener {
     }
 
     static Pair PairOf(b2Contact* c) {
-        std::uint64_t a = c->GetFixtureA()->GetBody()->GetUserData().pointer;
-        std::uint64_t b = c->GetFixtureB()->GetBody()->GetUserData().pointer;
+        std::uint64_t a = c->GetFixtureA()->GetBody()->GetUserData().id;
+        std::uint64_t b = c->GetFixtureB()->GetBody()->GetUserData().id;
         return {std::min(a, b), std::max(a, b)};
     }
 
@@ -143,10 +139,10 @@ struct PhysicsSystem::Impl : b2ContactListener {
         b2Fixture* fa = c->GetFixtureA();
         b2Fixture* fb = c->GetFixtureB();
         Begin e;
-        e.colA = Unkey(fa->GetUserData().pointer);
-        e.colB = Unkey(fb->GetUserData().pointer);
-        e.objA = Unkey(fa->GetBody()->GetUserData().pointer);
-        e.objB = Unkey(fb->GetBody()->GetUserData().pointer);
+        e.colA = Unkey(fa->GetUserData().id);
+        e.colB = Unkey(fb->GetUserData().id);
+        e.objA = Unkey(fa->GetBody()->GetUserData().id);
+        e.objB = Unkey(fb->GetBody()->GetUserData().id);
         e.trigger = fa->IsSensor() || fb->IsSensor();
         b2Vec2 p = 0.5f * (fa->GetBody()->GetPosition() + fb->GetBody()->GetPosition());
         if (c->GetManifold()->pointCount > 0) {
@@ -204,7 +200,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
         def.isSensor = col.isTrigger;
         def.friction = std::max(0.0f, col.friction);
         def.restitution = std::max(0.0f, col.bounciness);
-        def.userData.pointer = static_cast<std::uintptr_t>(Key(col.id()));
+        def.userData.id = Key(col.id());
         return body.CreateFixture(&def);
     }
 
@@ -317,7 +313,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 def.type = type;
                 def.position = B(pos);
                 def.angle = angle;
-                def.userData.pointer = static_cast<std::uintptr_t>(Key(r.object));
+                def.userData.id = Key(r.object);
                 if (rb) {
                     def.linearVelocity = B(rb->pendingVelocity_);
                     def.angularVelocity = rb->pendingAngular_ * kDeg2Rad;

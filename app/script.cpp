@@ -1,7 +1,9 @@
 #include "app/script.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,12 +92,19 @@ std::vector<Token> Tokenize(std::string_view line) {
     return out;
 }
 
+// A decimal number: an optional sign, digits with an optional point, an
+// optional exponent; no spaces, hexadecimal or words ("inf"). Read with
+// strtod (the game keeps the "C" locale), since the browser build's C++
+// library has no floating-point from_chars.
 bool ToNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    const char* b = s.data();
-    if (*b == '+') ++b;  // from_chars does not take a leading '+'
-    auto [end, ec] = std::from_chars(b, s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+    std::size_t b = (!s.empty() && s[0] == '+') ? 1 : 0;
+    if (b == s.size() || s[b] == '+' || s.find_first_not_of("0123456789.eE+-", b) != s.npos)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str() + b, &end);
+    // Too small to tell from zero is out of range, as from_chars has it.
+    return end == s.c_str() + s.size() && std::isfinite(out) && !(errno == ERANGE && out == 0);
 }
 
 bool IsWhole(const std::string& s) {

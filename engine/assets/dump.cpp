@@ -1,21 +1,39 @@
 #include "engine/assets/dump.h"
 
-#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace eng {
 namespace {
 
+// The value std::to_chars(float) writes, read back as a double: the
+// correctly rounded decimal at the fewest digits that read back as `f`,
+// except that a whole number it writes in plain notation (when that is no
+// longer than scientific) keeps all its digits. Through printf, since the
+// browser build's C++ library has no floating-point to_chars.
+double ShortestDecimal(float f) {
+    char buf[32];
+    int digits = 1;
+    for (; digits < 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(f));
+    if (std::isfinite(f) && f != 0 && std::trunc(f) == f) {
+        const char* e = std::strchr(buf, 'e');
+        int exponent = e ? std::atoi(e + 1) : 0;
+        int scientific = digits + (digits > 1) + (std::abs(exponent) >= 100 ? 5 : 4);
+        if (exponent + 1 <= scientific) return static_cast<double>(f);
+    }
+    return std::strtod(buf, nullptr);
+}
+
 // Fields and positions are floats; as doubles they print with float noise.
 void Tidy(Json& j) {
     if (j.is_number_float()) {
-        const auto f = static_cast<float>(j.get<double>());
-        char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, f);
-        if (ec == std::errc{}) {
-            *end = '\0';
-            j = std::strtod(buf, nullptr);
-        }
+        j = ShortestDecimal(static_cast<float>(j.get<double>()));
     } else if (j.is_structured()) {
         for (auto& item : j) Tidy(item);
     }

@@ -55,6 +55,18 @@ TEST(ScriptParser, PointerAndTime) {
     EXPECT_EQ(c.clock.second, 58);
 }
 
+TEST(ScriptParser, NumberForms) {
+    for (auto [text, seconds] : {std::pair{"wait +1.5", 1.5},
+                                 {"wait .25", 0.25},
+                                 {"wait 2e-1", 0.2},
+                                 {"wait 3E+1", 30.0},
+                                 {"wait 007", 7.0}}) {
+        SCOPED_TRACE(text);
+        EXPECT_DOUBLE_EQ(ParseOne(text).seconds, seconds);
+    }
+    EXPECT_FLOAT_EQ(ParseOne("press 1e2 -.5").point.y, -0.5f);
+}
+
 TEST(ScriptParser, ClickAndCall) {
     auto k = ParseOne("click \"Canvas/Start Screen/CloseBtn\"");
     EXPECT_EQ(k.kind, K::Click);
@@ -137,6 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"wait\n", 1, "'wait' needs a number of seconds"},
         BadLine{"wait soon\n", 1, "'wait' needs a number of seconds, got 'soon'"},
         BadLine{"wait -1\n", 1, "'wait' cannot be negative"},
+        BadLine{"wait ++1", 1, "'wait' needs a number of seconds, got '++1'"},
+        BadLine{"wait 0x10", 1, "'wait' needs a number of seconds, got '0x10'"},
+        BadLine{"wait inf", 1, "'wait' needs a number of seconds, got 'inf'"},
+        BadLine{"wait 1e400", 1, "'wait' needs a number of seconds, got '1e400'"},
+        BadLine{"wait 1e-400", 1, "'wait' needs a number of seconds, got '1e-400'"},
+        BadLine{"wait 1.5e", 1, "'wait' needs a number of seconds, got '1.5e'"},
         BadLine{"frames 2.5", 1, "'frames' needs a whole number of frames"},
         BadLine{"press 10\n", 1, "'press' needs X and Y"},
         BadLine{"resize 1280\n", 1, "'resize' needs a width and a height in pixels"},

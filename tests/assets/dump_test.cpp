@@ -63,4 +63,16 @@ TEST(Dump, RotationIsTheWorldTurnInDegrees) {
     EXPECT_EQ(dump[0]["children"][0]["rotation"], 45.5);
 }
 
+TEST(Dump, NumbersAreTheShortestFloatText) {
+    // Whole numbers past float precision keep every digit while plain notation
+    // is the shorter text; otherwise the fewest digits that read back.
+    eng::World world;
+    eng::Object* a = eng::InstantiateJson(Json::parse(
+        R"({"name": "A", "transform": {"position": [240823472, 1.2345679e20, -0.3]}})"));
+    eng::Object* b = eng::InstantiateJson(
+        Json::parse(R"({"name": "B", "transform": {"position": [16777216, 3e9, 1e-7]}})"));
+    EXPECT_EQ(eng::DumpObject(*a)["position"], Json::array({240823472, 1.2345679e20, -0.3}));
+    EXPECT_EQ(eng::DumpObject(*b)["position"], Json::array({16777216, 3e9, 1e-7}));
+}
+
 }  // namespace

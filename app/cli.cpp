@@ -26,7 +26,7 @@ std::string Usage() {
     return "Usage: plonkaroo [--headless] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]\n"
            "                 [--script FILE] [--frames N] [--screenshot FILE] [--dump FILE]\n"
            "                 [--platform linux|android] [--size WxH] [--verbose] [--version]\n"
-           "                 [--help]\n"
+           "                 [--fixed-step] [--help]\n"
            "\n"
            "  --headless         no window and no sound; draw off-screen at a fixed 1/60 s\n"
            "  --data-dir DIR     keep save data in DIR instead of $XDG_DATA_HOME/plonkaroo\n"
@@ -42,6 +42,7 @@ std::string Usage() {
            "  --verbose          echo every diagnostic line on stderr (warnings always are);\n"
            "                     the log is kept in $XDG_STATE_HOME/plonkaroo/plonkaroo.log\n"
            "  --version          show the version\n"
+           "  --fixed-step       in a window, advance every frame by 1/60 s (as headless)\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 success, 1 a script command failed (an expect, with its line),\n"
@@ -95,6 +96,12 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
         if (flag == "--headless") {
             if (!noValue()) return Fail("'--headless' takes no value");
             o.headless = true;
+            continue;
+        }
+
+        if (flag == "--fixed-step") {
+            if (!noValue()) return Fail("'--fixed-step' takes no value");
+            o.fixedStep = true;
             continue;
         }
 

@@ -22,6 +22,7 @@ inline constexpr int kMaxTargetSide = 8192;
 
 struct Options {
     bool headless = false;
+    bool fixedStep = false;            // a window, but frames of exactly 1/60 s
     std::string dataDir;               // empty: the default data folder
     std::optional<std::string> scene;  // build index ("1") or name ("Score")
     std::optional<std::uint64_t> seed;

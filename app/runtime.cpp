@@ -239,7 +239,10 @@ class Runner {
     bool Frame() {
         if (!FrameBudgetLeft()) return false;
         double dt = kFixedFrameTime;
-        if (!o_.headless) dt = Pace();
+        if (!o_.headless) {
+            double measured = Pace();
+            if (!o_.fixedStep) dt = measured;
+        }
         world_->Frame(dt);
         return !QuitAsked();
     }
@@ -266,14 +269,18 @@ class Runner {
             lastFrame_ = now - std::chrono::microseconds(16667);
         }
         nextFrame_ += std::chrono::microseconds(16667);
+        // A frame that need not wait still sleeps, for 0 ms: in the browser
+        // that hands the page its turn to show the frame and take input; on
+        // the desktop it only yields.
+        std::chrono::milliseconds sleep{0};
         if (vsyncPaces_) {
             nextFrame_ = now;
         } else if (nextFrame_ > now) {
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame_ - now);
-            if (ms.count() > 0) SDL_Delay(static_cast<Uint32>(ms.count()));
+            sleep = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame_ - now);
         } else if (now - nextFrame_ > std::chrono::milliseconds(100)) {
             nextFrame_ = now;  // far behind: start pacing afresh
         }
+        SDL_Delay(static_cast<Uint32>(sleep.count()));
         now = Clock::now();
         double dt = std::chrono::duration<double>(now - lastFrame_).count();
         lastFrame_ = now;

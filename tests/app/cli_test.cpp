@@ -8,9 +8,10 @@ using app::ParseCommandLine;
 
 TEST(CommandLine, GoodFlagsFillOptions) {
     auto r =
-        ParseCommandLine({"--headless", "--data-dir", "/tmp/d", "--scene", "Score", "--seed", "42",
-                          "--script", "s.txt", "--frames=0", "--screenshot", "a.png", "--dump",
-                          "out.json", "--platform", "android", "--verbose", "--size", "1000x720"});
+        ParseCommandLine({"--headless",   "--data-dir", "/tmp/d",   "--scene",  "Score",
+                          "--seed",       "42",         "--script", "s.txt",    "--frames=0",
+                          "--screenshot", "a.png",      "--dump",   "out.json", "--platform",
+                          "android",      "--verbose",  "--size",   "1000x720", "--fixed-step"});
     ASSERT_FALSE(r.exitCode) << r.message;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -25,12 +26,14 @@ TEST(CommandLine, GoodFlagsFillOptions) {
     EXPECT_TRUE(o.verbose);
     EXPECT_EQ(o.width, 1000);
     EXPECT_EQ(o.height, 720);
+    EXPECT_TRUE(o.fixedStep);
 }
 
 TEST(CommandLine, DefaultsWithNoArguments) {
     auto r = ParseCommandLine(std::vector<std::string>{});
     ASSERT_FALSE(r.exitCode);
     EXPECT_FALSE(r.options.headless);
+    EXPECT_FALSE(r.options.fixedStep);
     EXPECT_FALSE(r.options.seed);
     EXPECT_FALSE(r.options.frames);
     EXPECT_FALSE(r.options.scene);
@@ -92,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--size", "1280"}, "'--size' needs WIDTHxHEIGHT"},
                     BadCase{{"--size", "1280x-5"}, "'--size' needs WIDTHxHEIGHT"},
                     BadCase{{"--size", "10x720"}, "'--size' sides must be from 64"},
-                    BadCase{{"--size", "99999x720"}, "'--size' sides must be from 64"}));
+                    BadCase{{"--size", "99999x720"}, "'--size' sides must be from 64"},
+                    BadCase{{"--fixed-step=1"}, "'--fixed-step' takes no value"}));
 
 }  // namespace

@@ -1,0 +1,47 @@
+# The browser build (emcmake): the game only, linked against the libraries
+# scripts/web.sh builds from Debian's sources into its cache. The page
+# (web/index.html) and its loader script sit beside the game's .js, .wasm and
+# .data files in the build folder.
+set(PLONK_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+
+# Static installs export their -static names; the project links the plain ones.
+foreach(_lib SDL2_image SDL2_ttf SDL2_mixer)
+  if(TARGET ${_lib}::${_lib}-static AND NOT TARGET ${_lib}::${_lib})
+    add_library(${_lib}::${_lib} ALIAS ${_lib}::${_lib}-static)
+  endif()
+endforeach()
+
+# Debian's emscripten ships libc++ 13, whose coroutines live in
+# std::experimental: web/include maps them into std.
+include_directories(BEFORE SYSTEM ${PLONK_WEB_DIR}/include)
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions)
+
+# SDL2's audio calls these JavaScript helpers; the setting's '$' names do not
+# survive CMake and Ninja, so they go in a response file.
+set(_rsp ${CMAKE_BINARY_DIR}/web-link.rsp)
+file(WRITE ${_rsp} "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
+
+# Fonts are preloaded where the desktop finds them.
+set(PLONK_WEB_FONT_DIR /usr/share/fonts/truetype/dejavu)
+add_link_options(
+  @${_rsp}
+  # The desktop loop runs as it is: its frame delay yields to the browser.
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sENVIRONMENT=web -sEXIT_RUNTIME=1
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=[FS,callMain]
+  "SHELL:--pre-js ${PLONK_WEB_DIR}/pre.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${PLONK_WEB_FONT_DIR}/DejaVuSans.ttf@${PLONK_WEB_FONT_DIR}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${PLONK_WEB_FONT_DIR}/DejaVuSans-Bold.ttf@${PLONK_WEB_FONT_DIR}/DejaVuSans-Bold.ttf"
+  $<$<CONFIG:Release>:-O2>)
+add_compile_options(-Wno-unknown-warning-option)  # the GCC-only -Wshadow=local
+
+# Once app/ has made the game's target: relink when the page's pieces change.
+function(_plonk_web_finish)
+  set_property(TARGET plonkaroo APPEND PROPERTY LINK_DEPENDS
+    ${PLONK_WEB_DIR}/pre.js ${CMAKE_BINARY_DIR}/web-link.rsp)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _plonk_web_finish)

@@ -5,6 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# ---- the browser build's libraries build in the background meanwhile
+# (minutes on a cold cache, mostly SDL's one-core configure; seconds cached).
+web_libs_log=$(mktemp)
+scripts/web.sh --libs >"$web_libs_log" 2>&1 &
+web_libs=$!
+# ----
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLONK_SANITIZE=ON -DPLONK_WERROR=ON >/dev/null
 cmake --build build-test
 # No -Werror here: GCC 12 at -O3 warns falsely inside std::string (-Wrestrict);
@@ -51,6 +57,13 @@ build-test/tools/crashtest/plonk_crashtest --runs 200
 # scripts/fuzz.sh TARGET SECONDS).
 echo "== fuzz targets, short run"
 scripts/fuzz.sh --runs 1000
+# ----
+
+# ---- the browser test: the web build served on 127.0.0.1, played in headless
+# Chromium (its libraries were built in the background above).
+wait "$web_libs" || { cat "$web_libs_log"; exit 1; }
+cat "$web_libs_log" && rm -f "$web_libs_log"
+scripts/web-test.sh build-test/app/plonkaroo
 # ----
 
 ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"

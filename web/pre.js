@@ -36,6 +36,8 @@ Module['plonkPersist'] = plonkPersist;
 Module['preRun'] = (Module['preRun'] || []).concat(function () {
   // The game's assets are preloaded at /assets (see web/web.cmake).
   ENV['PLONK_ASSET_DIR'] = '/assets';
+  // The window is the page's canvas, through SDL's browser video driver.
+  ENV['SDL_VIDEODRIVER'] = 'emscripten';
 
   FS.mkdirTree(PLONK_DATA);
   FS.mount(IDBFS, {}, PLONK_DATA);

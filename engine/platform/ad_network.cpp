@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -53,6 +55,7 @@ struct NetworkState {
     std::vector<Delivery> batch;
     bool haveBatch = false;
     bool stop = false;
+    bool noThread = false;  // threads cannot be made here: deliver in place
     std::thread::id deliveredOn;
 
     ~NetworkState() { Shutdown(); }
@@ -71,7 +74,23 @@ struct NetworkState {
 
     void Deliver(std::vector<Delivery> items) {
         if (items.empty()) return;
-        if (!worker.joinable()) worker = std::thread([this] { Work(); });
+        if (!worker.joinable() && !noThread) {
+            try {
+                worker = std::thread([this] { Work(); });
+            } catch (const std::system_error& e) {
+                // A build without threads (the browser's): the deliveries
+                // run on the calling thread instead, in the same order.
+                Log::Warn("ADS", std::string("no network thread (") + e.what() +
+                                     "); ad events are delivered on the game's thread");
+                noThread = true;
+            }
+        }
+        if (noThread) {
+            for (const Delivery& d : items)
+                for (const auto& h : d.handlers) (*h)(d.args);
+            deliveredOn = std::this_thread::get_id();
+            return;
+        }
         std::unique_lock lock(workMu);
         batch = std::move(items);
         haveBatch = true;

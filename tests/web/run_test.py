@@ -29,6 +29,7 @@ import browser  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CANVAS = (0, 0, 1280, 720)  # where the page puts the canvas in a 1280x752 view
 DATA = "/home/web_user/.local/share/plonkaroo"
+STILL_FRAMES = 150
 
 # Counts the game's frames: each one ends in a timer (the frame delay), and
 # the time from a timer's start to the next one set is the frame's work.
@@ -50,13 +51,17 @@ FRAME_PROBE = """
 
 
 def desktop_screenshot(game, out, name, args):
-    """The desktop game's own headless picture after 90 frames."""
+    """The desktop game's own headless picture after STILL_FRAMES frames with
+    no ad filled, as the page's still.txt starts."""
     path = os.path.join(out, "desktop-" + name + ".png")
     with tempfile.TemporaryDirectory() as data:
+        script = os.path.join(data, "still.txt")
+        with open(script, "w") as f:
+            f.write("ads none\nframes %d\n" % STILL_FRAMES)
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                    PLONK_ASSET_DIR=os.path.join(ROOT, "assets"))
-        subprocess.run([game, "--headless", "--data-dir", data, "--frames", "90",
-                        "--screenshot", path] + args, check=True, env=env,
+        subprocess.run([game, "--headless", "--data-dir", os.path.join(data, "d"), "--script",
+                        script, "--screenshot", path] + args, check=True, env=env,
                        stdout=subprocess.DEVNULL)
     return path
 
@@ -114,7 +119,7 @@ def main():
         def alike(name, url, args):
             ref = desktop_screenshot(a.game, a.out, name, args)
             b.goto(server.url(url))
-            wait_frames(b, 90, a.timeout)
+            wait_frames(b, STILL_FRAMES, a.timeout)
             shot = b.screenshot(os.path.join(a.out, "browser-" + name + ".png"), CANVAS)
             mean, share, spread = browser.compare(ref, shot)
             print("         %s: mean difference %.1f/255, %.0f%% of cells apart, spread %.0f"
@@ -126,7 +131,7 @@ def main():
                                      % (name, shot, ref))
 
         def menu():
-            alike("menu", "/index.html", [])
+            alike("menu", "/index.html?seed=1&script=/checks/still.txt", ["--seed", "1"])
             work = b.evaluate("plonkProbe.work.slice(30)")
             frames = b.evaluate("plonkProbe.frames")
             if work:
@@ -135,7 +140,8 @@ def main():
             figures["frames"] = frames
 
         def level():
-            alike("level", "/index.html?scene=1&seed=1", ["--scene", "1", "--seed", "1"])
+            alike("level", "/index.html?scene=1&seed=1&script=/checks/still.txt",
+                  ["--scene", "1", "--seed", "1"])
 
         def win():
             b.goto(server.url("/index.html?scene=1&seed=1&script=/solutions/level1_seed1.txt"))

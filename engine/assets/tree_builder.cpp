@@ -150,8 +150,10 @@ void TreeBuilder::ReadPlacement(const Json& tree, Object& o, const std::string& 
     for (auto& [key, value] : p.items()) {
         std::string err;
         if (key == "rotation") {
-            if (value.is_number())
+            if (value.is_number() && FitsFloat(value.get<double>()))
                 t.SetLocalRotation(value.get<float>());
+            else if (value.is_number())
+                report(key, err = "number out of range");
             else
                 report(key, err = "expected a number");
         } else if (key == "scale") {

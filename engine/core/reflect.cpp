@@ -16,6 +16,10 @@ bool ReadFloats(const Json& j, float* out, int n, std::string& err) {
             err = "expected a list of " + std::to_string(n) + " numbers";
             return false;
         }
+        if (!FitsFloat(j[static_cast<std::size_t>(i)].get<double>())) {
+            err = "number out of range";
+            return false;
+        }
         out[i] = j[static_cast<std::size_t>(i)].get<float>();
     }
     return true;

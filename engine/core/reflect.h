@@ -14,7 +14,10 @@
 //   PLONK_REGISTER(SlingShot)   // in the .cpp
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,6 +74,22 @@ struct FieldTraits;
 
 #define PLONK_FIELD_ERR(msg) (err = (msg), false)
 
+// Whether a JSON whole number fits T, and a JSON number a float: data out of
+// range is an error, never a wrapped or infinite value.
+template <class T>
+bool FitsWhole(const Json& j) {
+    if (j.is_number_unsigned())
+        return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+    const auto i = j.get<std::int64_t>();
+    if (i < 0)
+        return std::is_signed_v<T> && i >= static_cast<std::int64_t>(std::numeric_limits<T>::min());
+    return static_cast<std::uint64_t>(i) <=
+           static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+}
+inline bool FitsFloat(double d) {
+    return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+}
+
 template <>
 struct FieldTraits<bool> {
     static bool Read(const Json& j, bool& v, FieldContext*, std::string& err) {
@@ -85,6 +104,7 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static bool Read(const Json& j, T& v, FieldContext*, std::string& err) {
         if (!j.is_number_integer()) return PLONK_FIELD_ERR("expected a whole number");
+        if (!FitsWhole<T>(j)) return PLONK_FIELD_ERR("whole number out of range");
         v = j.get<T>();
         return true;
     }
@@ -95,6 +115,7 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(const Json& j, T& v, FieldContext*, std::string& err) {
         if (!j.is_number()) return PLONK_FIELD_ERR("expected a number");
+        if (!FitsFloat(j.get<double>())) return PLONK_FIELD_ERR("number out of range");
         v = j.get<T>();
         return true;
     }

@@ -10,6 +10,7 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/core/log.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 
@@ -48,6 +49,19 @@ bool LiveCollider(const Component& c, Collider2D*& out) {
     return out && out->enabled();
 }
 
+// Box2D asserts on values that are not finite; far beyond any level it
+// loses all precision too.
+constexpr float kReach = 1e7f;
+bool Usable(float v) {
+    return std::isfinite(v) && std::fabs(v) < kReach;
+}
+bool Usable(const ShapeDesc& s) {
+    if (!Usable(s.center.x) || !Usable(s.center.y) || !Usable(s.radius)) return false;
+    for (Vec2 p : s.points)
+        if (!Usable(p.x) || !Usable(p.y)) return false;
+    return true;
+}
+
 bool Contains(const ShapeDesc& s, Vec2 p) {
     switch (s.kind) {
         case ShapeDesc::Kind::Circle:
@@ -82,6 +96,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
         float lastAngle = 0;
         std::vector<FixtureRec> fixtures;
         bool gone = false;
+        bool unplaceable = false;  // warned once: a position physics cannot take
     };
     struct Begin {
         Id colA, colB, objA, objB;
@@ -234,6 +249,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
             Collider2D* col = nullptr;
             if (!LiveCollider(*c, col)) continue;
             ShapeDesc s = col->Shape(scale);
+            if (!Usable(s)) s = ShapeDesc{};  // overflowing data: nothing to touch with
             FixtureRec* old = nullptr;
             for (std::size_t i = 0; i < r.fixtures.size(); ++i)
                 if (!kept[i] && r.fixtures[i].collider == col->id()) {
@@ -306,6 +322,17 @@ struct PhysicsSystem::Impl : b2ContactListener {
             Transform& t = o->transform();
             Vec2 pos = t.position().xy();
             float angle = t.rotation() * kDeg2Rad;
+            if (!Usable(pos.x) || !Usable(pos.y) || !std::isfinite(angle)) {
+                // Placement data that overflows (huge positions or scales
+                // multiplied up the tree): the object takes no part in physics.
+                if (!r.unplaceable)
+                    Log::Warn("PHYSICS", "object '" + o->name() +
+                                             "': its position is not a finite number within "
+                                             "reach; it takes no part in physics");
+                DropBody(r);
+                r.unplaceable = true;
+                continue;
+            }
             bool dynamic = rb && !rb->isKinematic();
             b2BodyType type = dynamic ? b2_dynamicBody : b2_kinematicBody;
             if (!r.body) {

@@ -132,6 +132,22 @@ TEST_F(TemplateTest, NumberOutOfRangeOrDeepNestingIsRefusedWithTheFileNamed) {
     EXPECT_EQ(parent->transform().childCount(), 0);
 }
 
+// Numbers too large for the field they fill are reported, never wrapped or
+// made infinite; the field keeps its default.
+TEST_F(TemplateTest, FieldNumbersOutOfTheirRangeAreReported) {
+    const eng::Json tree = eng::Json::parse(
+        R"({"name": "P", "transform": {"position": [4.4e51, 0, 0], "rotation": 1e300},
+            "components": [{"type": "Probe", "Count": 99999999999}]})");
+    eng::Object* o = eng::InstantiateJson(tree, nullptr, false, "<numbers>");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->transform().localPosition().x, 0);
+    EXPECT_EQ(o->transform().rotation(), 0);
+    EXPECT_EQ(o->GetComponent<Probe>()->Count, 7);
+    EXPECT_TRUE(eng::Log::Contains("field 'transform.position': number out of range"));
+    EXPECT_TRUE(eng::Log::Contains("field 'transform.rotation': number out of range"));
+    EXPECT_TRUE(eng::Log::Contains("field 'Count': whole number out of range"));
+}
+
 // Trees handed over in memory get the same limit on how deep objects nest.
 TEST_F(TemplateTest, ObjectsNestAtMostSixtyFourDeep) {
     auto chain = [](int depth) {

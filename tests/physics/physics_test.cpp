@@ -76,6 +76,33 @@ class Physics : public ::testing::Test {
 
 // ---------------------------------------------------------------- bodies
 
+// Placement that overflows (a huge position, scales multiplied up a tree)
+// never reaches Box2D, which would stop the program: the object takes no
+// part in physics, with one warning, and the others go on.
+TEST_F(Physics, ObjectsPlacedBeyondReachTakeNoPartWithAWarning) {
+    Object& far = Ball("Far", {3e38f, 0});
+    Object& parent = w.CreateObject("Huge");
+    parent.transform().SetLocalScale({1e30f, 1e30f, 1});
+    Object& child = w.CreateObject("Inside", &parent.transform());
+    child.transform().SetLocalScale({1e30f, 1e30f, 1});
+    child.transform().SetLocalPosition({1e30f, 0, 0});  // 1e60 in the world: infinite
+    child.AddComponent<CircleCollider2D>()->radius = 1;
+    Object& wide = Block("Wide", {0, 3}, {3e38f, 1});
+    Object& ball = Ball("Ball", {1, 5});
+    Run(30);
+    EXPECT_LT(Pos(ball).y, 5) << "the ordinary ball still falls";
+    EXPECT_FLOAT_EQ(Pos(far).x, 3e38f);
+    for (const char* name : {"Far", "Inside"}) {
+        int warnings = 0;
+        for (const auto& line : Log::Lines())
+            warnings += line.find(std::string("object '") + name +
+                                  "': its position is not a finite number within reach") !=
+                        std::string::npos;
+        EXPECT_EQ(warnings, 1) << name;
+    }
+    (void)wide;
+}
+
 struct FallCase {
     const char* name;
     bool kinematic;

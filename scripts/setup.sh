@@ -13,7 +13,8 @@ packages=(
   # the install check: package metadata validation
   appstream desktop-file-utils
 )
-# The fuzz targets (scripts/fuzz.sh): clang 14 with libFuzzer and the sanitizers.
+# clang 14: the second compiler of scripts/test.sh, and the fuzz targets
+# (scripts/fuzz.sh) with libFuzzer and the sanitizers.
 packages+=(clang-14 libclang-rt-14-dev)
 
 missing=()

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds with AddressSanitizer and UBSan, and runs every test; then
-# proves the campaign with the level verifier (an optimised build: it plays
-# every level through many thousands of throws).
+# Sets up, builds and tests with both compilers, then proves the campaign:
+#  1. build-test: GCC, optimised (RelWithDebInfo) with AddressSanitizer and
+#     UBSan, -Werror; every test runs here, the stored solutions included,
+#     so faults that only the optimiser brings out are caught.
+#  2. build-verify: clang, optimised (Release), -Werror, everything built
+#     (tests too); it runs the level verifier, which plays every level
+#     through many thousands of throws, and makes the package.
+# The fast tests run before the verifier, so a broken change fails early.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,18 +16,28 @@ web_libs_log=$(mktemp)
 scripts/web.sh --libs >"$web_libs_log" 2>&1 &
 web_libs=$!
 # ----
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLONK_SANITIZE=ON -DPLONK_WERROR=ON >/dev/null
-cmake --build build-test
-# No -Werror here: GCC 12 at -O3 warns falsely inside std::string (-Wrestrict);
-# the sanitizer build above holds the code to warning-free.
-cmake -S . -B build-verify -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLONK_TESTS=OFF -DPLONK_BENCH=OFF >/dev/null
-cmake --build build-verify --target plonk_verify
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export PLONK_ASSET_DIR="$PWD/assets"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+
+echo "== GCC, optimised, sanitizers: build and tests"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLONK_SANITIZE=ON \
+  -DPLONK_WERROR=ON >/dev/null
+cmake --build build-test
+ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"
+
+echo "== clang, optimised: build (everything)"
+# A build folder made by another compiler is started afresh.
+if [ -f build-verify/CMakeCache.txt ] &&
+  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-verify/CMakeCache.txt; then
+  rm -rf build-verify/CMakeCache.txt build-verify/CMakeFiles
+fi
+cmake -S . -B build-verify -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release \
+  -DPLONK_WERROR=ON -DPLONK_BENCH=OFF >/dev/null
+cmake --build build-verify
 
 echo "== level verifier (table, chart, contact sheet and replays in build-verify/verify)"
 build-verify/tools/verifier/plonk_verify --threads "$(nproc)" --out build-verify/verify
@@ -65,5 +80,3 @@ wait "$web_libs" || { cat "$web_libs_log"; exit 1; }
 cat "$web_libs_log" && rm -f "$web_libs_log"
 scripts/web-test.sh build-test/app/plonkaroo
 # ----
-
-ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"

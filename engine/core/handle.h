@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/core/per_thread.h"
+
 namespace eng {
 
 class Object;
@@ -58,24 +60,27 @@ class Handle {
 };
 
 // A class-wide instance slot: filled by the first holder when empty. A slot
-// whose holder was destroyed (with its scene) counts as empty.
+// whose holder was destroyed (with its scene) counts as empty. Declared as a
+// plain static; its contents are per thread (PerThread), so worlds on
+// different threads each have their own holder.
 template <class T>
 class Slot {
   public:
     // Takes the slot if it is empty; returns whether it did.
     bool FillIfEmpty(T* holder) {
-        if (handle_) return false;
-        handle_ = holder;
+        Handle<T>& h = handle_.get();
+        if (h) return false;
+        h = holder;
         return true;
     }
-    void Set(T* holder) { handle_ = holder; }
-    void Clear() { handle_.reset(); }
-    T* get() const { return handle_.get(); }
-    T* operator->() const { return handle_.get(); }
-    explicit operator bool() const { return static_cast<bool>(handle_); }
+    void Set(T* holder) { handle_.get() = holder; }
+    void Clear() { handle_->reset(); }
+    T* get() const { return handle_->get(); }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
 
   private:
-    Handle<T> handle_;
+    PerThread<Handle<T>> handle_;
 };
 
 }  // namespace eng

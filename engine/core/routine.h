@@ -13,9 +13,15 @@
 // routine phase (Wait, NextFrame) or at the end of the frame (EndOfFrame).
 // A wait started in frame F resumes no earlier than frame F + 1; Wait(0)
 // resumes in frame F + 1. Capture by value: a routine outlives the call
-// that started it. Reach thread_local state (the class-wide instance slots)
-// through an ordinary function, not in the routine's own body: GCC 12 can
-// lose a thread_local's address across a suspension.
+// that started it.
+//
+// Per-thread state: GCC 12 can lose a thread_local's address across a
+// suspension (the address computed before a co_await is used after it, even
+// when inlining brings the access in from another function). So no
+// thread_local is ever named in a header: the engine's per-thread state sits
+// behind out-of-line functions, and the class-wide instance slots are
+// PerThread values (per_thread.h), reached through an out-of-line call. A
+// routine may then use them freely, at every optimisation level.
 #pragma once
 
 #include <coroutine>

@@ -22,7 +22,7 @@ namespace game {
 using eng::Handle;
 using eng::Object;
 
-thread_local eng::Slot<GameManager> GameManager::instance;
+eng::Slot<GameManager> GameManager::instance;
 
 namespace {
 SoundManager* Sound() {

@@ -24,7 +24,7 @@ class SlingShot;
 class GameManager : public eng::Component {
     PLONK_COMPONENT(GameManager)
   public:
-    static thread_local eng::Slot<GameManager> instance;
+    static eng::Slot<GameManager> instance;
 
     bool IsLevelCompleted = false;
     eng::Handle<eng::Object> Result;  // the result label; its parent holds the pop-ups

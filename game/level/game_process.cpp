@@ -15,7 +15,7 @@ namespace game {
 using eng::Handle;
 using eng::Object;
 
-thread_local eng::Slot<GameProcess> GameProcess::instance;
+eng::Slot<GameProcess> GameProcess::instance;
 
 void LevelReader::Reflect(eng::TypeBuilder<LevelReader>& t) {
     t.Field("NoOfChance", &LevelReader::NoOfChance).Field("PigPanel", &LevelReader::PigPanel);

@@ -27,7 +27,7 @@ class LevelReader : public eng::Component {
 class GameProcess : public eng::Component {
     PLONK_COMPONENT(GameProcess)
   public:
-    static thread_local eng::Slot<GameProcess> instance;
+    static eng::Slot<GameProcess> instance;
     static constexpr int kCampaignLevels = 80;
 
     eng::Handle<eng::Object> GameManager;    // the play controller's object, inactive until built

@@ -14,7 +14,7 @@
 
 namespace game {
 
-thread_local eng::Slot<LevelProgress> LevelProgress::Instance;
+eng::Slot<LevelProgress> LevelProgress::Instance;
 
 namespace {
 

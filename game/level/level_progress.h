@@ -29,7 +29,7 @@ namespace game {
 class LevelProgress : public eng::Component {
     PLONK_COMPONENT(LevelProgress)
   public:
-    static thread_local eng::Slot<LevelProgress> Instance;
+    static eng::Slot<LevelProgress> Instance;
 
     // Records `Star` for level `Level` (decimal text) unless the file holds
     // more, and rewrites the file.

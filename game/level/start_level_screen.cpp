@@ -14,7 +14,7 @@ namespace game {
 
 using eng::Object;
 
-thread_local StakeSlot StartLevelScreen::Instance;
+StakeSlot StartLevelScreen::Instance;
 
 namespace {
 void Click() {
@@ -26,37 +26,37 @@ void Back() {
 constexpr int kLastLevel = 80;
 }  // namespace
 
-bool StakeSlot::Current() const {
+bool StakeSlot::Current(const State& s) {
     const eng::World* w = eng::World::Current();
-    return filled_ && w && w->uid() == world_;
+    return s.filled && w && w->uid() == s.world;
 }
 
 bool StakeSlot::FillIfEmpty(StartLevelScreen* screen) {
-    if (screen_) return false;
-    screen_ = screen;
-    filled_ = screen != nullptr;
-    world_ = eng::World::Current() ? eng::World::Current()->uid() : 0;
+    State& s = state_.get();
+    if (s.screen) return false;
+    s.screen = screen;
+    s.filled = screen != nullptr;
+    s.world = eng::World::Current() ? eng::World::Current()->uid() : 0;
     if (screen) Update(*screen);
     return true;
 }
 
 void StakeSlot::Update(const StartLevelScreen& from) {
-    if (screen_.get() != &from) return;
-    BetValues = from.BetValues;
-    CurrentIndex = from.CurrentIndex;
+    State& s = state_.get();
+    if (s.screen.get() != &from) return;
+    s.BetValues = from.BetValues;
+    s.CurrentIndex = from.CurrentIndex;
 }
 
 void StakeSlot::Clear() {
-    screen_.reset();
-    filled_ = false;
-    BetValues.clear();
-    CurrentIndex = 0;
+    state_.get() = State{};
 }
 
 int StakeSlot::Stake() const {
-    if (!Current() || CurrentIndex < 0 || CurrentIndex >= static_cast<int>(BetValues.size()))
+    const State& s = state_.get();
+    if (!Current(s) || s.CurrentIndex < 0 || s.CurrentIndex >= static_cast<int>(s.BetValues.size()))
         return 0;
-    return BetValues[static_cast<std::size_t>(CurrentIndex)];
+    return s.BetValues[static_cast<std::size_t>(s.CurrentIndex)];
 }
 
 void StartLevelScreen::Awake() {

@@ -20,32 +20,36 @@ namespace game {
 class StartLevelScreen;
 
 // The class-wide slot, with what the payout needs to outlive the screen.
+// Declared as a plain static; its contents are per thread, like eng::Slot's.
 class StakeSlot {
   public:
     // Takes the slot if it is empty or its screen no longer exists.
     bool FillIfEmpty(StartLevelScreen* screen);
-    StartLevelScreen* get() const { return screen_.get(); }
-    explicit operator bool() const { return static_cast<bool>(screen_); }
+    StartLevelScreen* get() const { return state_->screen.get(); }
+    explicit operator bool() const { return get() != nullptr; }
     // The screen's choice as it last was; 0 when no screen of this run filled
     // the slot (a level started directly pays nothing).
     int Stake() const;
-    std::vector<int> BetValues;
-    int CurrentIndex = 0;
     void Update(const StartLevelScreen& from);
     void Clear();
 
   private:
-    bool Current() const;
+    struct State {
+        eng::Handle<StartLevelScreen> screen;
+        bool filled = false;
+        std::uint64_t world = 0;  // the run the choice belongs to
+        std::vector<int> BetValues;
+        int CurrentIndex = 0;
+    };
+    static bool Current(const State& s);
 
-    eng::Handle<StartLevelScreen> screen_;
-    bool filled_ = false;
-    std::uint64_t world_ = 0;  // the run the choice belongs to
+    eng::PerThread<State> state_;
 };
 
 class StartLevelScreen : public eng::Component {
     PLONK_COMPONENT(StartLevelScreen)
   public:
-    static thread_local StakeSlot Instance;
+    static StakeSlot Instance;
 
     eng::Handle<eng::Object> WinAmount, BetAmount, Previous, Next, Play, Header;
     int CurrentIndex = 0;

@@ -12,7 +12,7 @@ namespace game {
 using eng::Handle;
 using eng::Object;
 
-thread_local eng::Slot<WinningScreen> WinningScreen::Instance;
+eng::Slot<WinningScreen> WinningScreen::Instance;
 
 void WinningScreen::Start() {
     Instance.FillIfEmpty(this);

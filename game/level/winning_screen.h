@@ -12,7 +12,7 @@ namespace game {
 class WinningScreen : public eng::Component {
     PLONK_COMPONENT(WinningScreen)
   public:
-    static thread_local eng::Slot<WinningScreen> Instance;
+    static eng::Slot<WinningScreen> Instance;
 
     int NoOfStar = 3;
     eng::Handle<eng::Object> ActualStar1, ActualStar2, ActualStar3;  // the stars that fly

@@ -12,7 +12,7 @@ namespace game {
 
 using eng::Object;
 
-thread_local eng::Slot<MenuHandler> MenuHandler::Instance;
+eng::Slot<MenuHandler> MenuHandler::Instance;
 
 namespace {
 SoundManager* Sound() {

@@ -15,7 +15,7 @@ namespace game {
 class MenuHandler : public eng::Component {
     PLONK_COMPONENT(MenuHandler)
   public:
-    static thread_local eng::Slot<MenuHandler> Instance;
+    static eng::Slot<MenuHandler> Instance;
 
     eng::Handle<eng::Object> CoinCount;  // label showing the balance
 

@@ -13,7 +13,7 @@ namespace game {
 
 using eng::Object;
 
-thread_local eng::Slot<SettingManager> SettingManager::instance;
+eng::Slot<SettingManager> SettingManager::instance;
 
 namespace {
 constexpr double kMove = 0.3;     // each button's move and turn

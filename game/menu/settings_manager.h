@@ -18,7 +18,7 @@ namespace game {
 class SettingManager : public eng::Component {
     PLONK_COMPONENT(SettingManager)
   public:
-    static thread_local eng::Slot<SettingManager> instance;
+    static eng::Slot<SettingManager> instance;
 
     eng::Sprite SoundOn, SoundOff, MusicOff, MusicOn;
     eng::Handle<eng::Object> musicButton, soundButton, PrivacyButton, FBButton;

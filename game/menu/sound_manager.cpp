@@ -8,7 +8,7 @@
 
 namespace game {
 
-thread_local eng::Slot<SoundManager> SoundManager::Instance;
+eng::Slot<SoundManager> SoundManager::Instance;
 
 void SoundManager::Awake() {
     Instance.FillIfEmpty(this);

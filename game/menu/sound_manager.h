@@ -15,7 +15,7 @@ namespace game {
 class SoundManager : public eng::Component {
     PLONK_COMPONENT(SoundManager)
   public:
-    static thread_local eng::Slot<SoundManager> Instance;
+    static eng::Slot<SoundManager> Instance;
 
     // The effect clips by cue index (see the operations); at least 11.
     std::vector<eng::AudioClipRef> audioClips;

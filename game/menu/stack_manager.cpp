@@ -17,8 +17,8 @@ namespace game {
 using eng::Handle;
 using eng::Object;
 
-thread_local eng::Slot<StackManager> StackManager::Instance;
-thread_local eng::Slot<BackBtnController> BackBtnController::Instance;
+eng::Slot<StackManager> StackManager::Instance;
+eng::Slot<BackBtnController> BackBtnController::Instance;
 
 namespace {
 void Click() {

@@ -19,7 +19,7 @@ namespace game {
 class StackManager : public eng::Component {
     PLONK_COMPONENT(StackManager)
   public:
-    static thread_local eng::Slot<StackManager> Instance;  // filled when it starts
+    static eng::Slot<StackManager> Instance;  // filled when it starts
 
     bool LocalLevel = false;  // the level being played is a replay from the list
     int LocalLevelIndex = 0;  // that level
@@ -47,7 +47,7 @@ class StackManager : public eng::Component {
 class BackBtnController : public eng::Component {
     PLONK_COMPONENT(BackBtnController)
   public:
-    static thread_local eng::Slot<BackBtnController> Instance;
+    static eng::Slot<BackBtnController> Instance;
 
     void ConfirmationPopUp();
     void YES();

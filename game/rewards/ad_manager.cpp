@@ -15,7 +15,7 @@ using eng::ads::AdEvent;
 using eng::ads::AdEventArgs;
 using eng::ads::AdRequest;
 
-thread_local eng::Slot<AdManager> AdManager::instance;
+eng::Slot<AdManager> AdManager::instance;
 thread_local std::shared_ptr<eng::ads::RewardBasedVideoAd> AdManager::rewardBasedVideo;
 thread_local std::atomic<bool> AdManager::isAdWatched{false};
 thread_local std::atomic<bool> AdManager::isAdSkipped{false};

@@ -34,7 +34,7 @@ class AdManager : public eng::Component {
     PLONK_COMPONENT(AdManager)
   public:
     // Every new facade takes the slot.
-    static thread_local eng::Slot<AdManager> instance;
+    static eng::Slot<AdManager> instance;
 
     std::shared_ptr<eng::ads::BannerView> bannerView;
     std::shared_ptr<eng::ads::InterstitialAd> interstitial;

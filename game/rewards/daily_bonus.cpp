@@ -13,7 +13,7 @@
 
 namespace game {
 
-thread_local eng::Slot<DailyBonus> DailyBonus::instance;
+eng::Slot<DailyBonus> DailyBonus::instance;
 
 namespace {
 

@@ -28,7 +28,7 @@ namespace game {
 class DailyBonus : public eng::Component {
     PLONK_COMPONENT(DailyBonus)
   public:
-    static thread_local eng::Slot<DailyBonus> instance;
+    static eng::Slot<DailyBonus> instance;
 
     eng::Handle<eng::Text> text_timeRemaining;   // the countdown
     eng::Handle<eng::Text> text_Claiming;        // shown while the free spin is due

@@ -8,7 +8,7 @@
 
 namespace game {
 
-thread_local eng::Slot<ScoreManager> ScoreManager::instace;
+eng::Slot<ScoreManager> ScoreManager::instace;
 
 void ScoreManager::Awake() {
     instace.FillIfEmpty(this);

@@ -11,7 +11,7 @@ namespace game {
 class ScoreManager : public eng::Component {
     PLONK_COMPONENT(ScoreManager)
   public:
-    static thread_local eng::Slot<ScoreManager> instace;
+    static eng::Slot<ScoreManager> instace;
 
     int GetCurrentScore() const { return score; }
     int GetCurrentHighScore() const { return HighScore; }

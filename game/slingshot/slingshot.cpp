@@ -15,7 +15,7 @@ namespace game {
 using eng::Handle;
 using eng::Object;
 
-thread_local eng::Slot<SlingShot> SlingShot::Instance;
+eng::Slot<SlingShot> SlingShot::Instance;
 
 void SlingShot::Awake() {
     Instance.FillIfEmpty(this);
@@ -55,25 +55,30 @@ void SlingShot::HighLightPigsToDestroy() {
 }
 
 eng::Routine SlingShot::SetOnOff(Handle<Object> goanim) {
-    if (Object* o = goanim.get()) {
-        if (eng::Tween* fade = TweenImageColor(*o, {0, 0, 0, 0}, 2)) {
-            fade->OnComplete([goanim] {
-                if (Object* g = goanim.get())
-                    if (auto* c = g->GetComponent<eng::CircleCollider2D>()) c->SetEnabled(false);
-            });
+    // Fades out (the pot stops touching), waits, fades back in (it touches
+    // again from the start of the fade), waits, and again, while the
+    // slingshot lives.
+    for (;;) {
+        if (Object* o = goanim.get()) {
+            if (eng::Tween* fade = TweenImageColor(*o, {0, 0, 0, 0}, 2)) {
+                fade->OnComplete([goanim] {
+                    if (Object* g = goanim.get())
+                        if (auto* c = g->GetComponent<eng::CircleCollider2D>())
+                            c->SetEnabled(false);
+                });
+            }
         }
-    }
-    co_await eng::Wait(4);
-    if (Object* o = goanim.get()) {
-        if (eng::Tween* back = TweenImageColor(*o, {1, 1, 1, 1}, 1)) {
-            back->OnStart([goanim] {
-                if (Object* g = goanim.get())
-                    if (auto* c = g->GetComponent<eng::CircleCollider2D>()) c->SetEnabled(true);
-            });
+        co_await eng::Wait(4);
+        if (Object* o = goanim.get()) {
+            if (eng::Tween* back = TweenImageColor(*o, {1, 1, 1, 1}, 1)) {
+                back->OnStart([goanim] {
+                    if (Object* g = goanim.get())
+                        if (auto* c = g->GetComponent<eng::CircleCollider2D>()) c->SetEnabled(true);
+                });
+            }
         }
+        co_await eng::Wait(1);
     }
-    co_await eng::Wait(1);
-    StartCoroutine(SetOnOff(goanim));
 }
 
 void SlingShot::Reflect(eng::TypeBuilder<SlingShot>& t) {

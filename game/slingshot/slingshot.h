@@ -16,7 +16,7 @@ namespace game {
 class SlingShot : public SlingshotCore {
     PLONK_COMPONENT(SlingShot)
   public:
-    static thread_local eng::Slot<SlingShot> Instance;
+    static eng::Slot<SlingShot> Instance;
 
     // Highlights a random pot when none is highlighted.
     void HighLightPigsToDestroy();

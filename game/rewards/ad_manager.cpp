@@ -16,10 +16,10 @@ using eng::ads::AdEventArgs;
 using eng::ads::AdRequest;
 
 eng::Slot<AdManager> AdManager::instance;
-thread_local std::shared_ptr<eng::ads::RewardBasedVideoAd> AdManager::rewardBasedVideo;
-thread_local std::atomic<bool> AdManager::isAdWatched{false};
-thread_local std::atomic<bool> AdManager::isAdSkipped{false};
-thread_local std::atomic<bool> AdManager::isVideoFinished{false};
+eng::PerThread<std::shared_ptr<eng::ads::RewardBasedVideoAd>> AdManager::rewardBasedVideo;
+eng::PerThread<std::atomic<bool>> AdManager::isAdWatched;
+eng::PerThread<std::atomic<bool>> AdManager::isAdSkipped;
+eng::PerThread<std::atomic<bool>> AdManager::isVideoFinished;
 
 namespace {
 
@@ -47,23 +47,25 @@ void AdManager::Awake() {
     instance.Set(this);
     gameObject().world().DontDestroyOnLoad(gameObject());
     // A new run starts with no outcome waiting.
-    isAdWatched = isAdSkipped = isVideoFinished = false;
+    *isAdWatched = false;
+    *isAdSkipped = false;
+    *isVideoFinished = false;
     if (adUnitIdBanner.empty()) adUnitIdBanner = eng::Settings::adUnit("banner");
     if (adUnitIdInterstitial.empty()) adUnitIdInterstitial = eng::Settings::adUnit("interstitial");
     if (adUnitIdRewardVideo.empty()) adUnitIdRewardVideo = eng::Settings::adUnit("rewarded");
 
     RequestBanner();
     RequestInterstitial();
-    rewardBasedVideo = eng::ads::RewardBasedVideoAd::Instance();
+    *rewardBasedVideo = eng::ads::RewardBasedVideoAd::Instance();
     // The video service is one object for the whole app: its handler is
     // attached once and stays.
-    std::weak_ptr<eng::ads::RewardBasedVideoAd> video = rewardBasedVideo;
-    std::atomic<bool>* watched = &isAdWatched;
-    std::atomic<bool>* skipped = &isAdSkipped;
-    std::atomic<bool>* finished = &isVideoFinished;
+    std::weak_ptr<eng::ads::RewardBasedVideoAd> video = *rewardBasedVideo;
+    std::atomic<bool>* watched = &*isAdWatched;
+    std::atomic<bool>* skipped = &*isAdSkipped;
+    std::atomic<bool>* finished = &*isVideoFinished;
     std::shared_ptr<Signals> s = signals_;
     std::string unit = adUnitIdRewardVideo;
-    videoHandler_ = rewardBasedVideo->AddHandler([=](const AdEventArgs& e) {
+    videoHandler_ = (*rewardBasedVideo)->AddHandler([=](const AdEventArgs& e) {
         switch (e.event) {
             case AdEvent::Rewarded:
                 *watched = true;
@@ -95,7 +97,7 @@ void AdManager::OnDestroy() {
 void AdManager::DetachAll() {
     if (bannerView) bannerView->RemoveHandler(bannerHandler_);
     if (interstitial) interstitial->RemoveHandler(interstitialHandler_);
-    if (rewardBasedVideo) rewardBasedVideo->RemoveHandler(videoHandler_);
+    if (*rewardBasedVideo) (*rewardBasedVideo)->RemoveHandler(videoHandler_);
 }
 
 void AdManager::RequestBanner() {
@@ -152,7 +154,7 @@ void AdManager::AttachInterstitial() {
 
 void AdManager::RequestRewardBasedVideo() {
     signals_->video.dueAt = -1;
-    if (rewardBasedVideo) rewardBasedVideo->LoadAd(AdRequest{}, adUnitIdRewardVideo);
+    if (*rewardBasedVideo) (*rewardBasedVideo)->LoadAd(AdRequest{}, adUnitIdRewardVideo);
 }
 
 void AdManager::ShowBanner() {
@@ -169,11 +171,11 @@ void AdManager::ShowInterstitial() {
 }
 
 void AdManager::ShowRewardVideo() {
-    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) rewardBasedVideo->Show();
+    if ((*rewardBasedVideo) && (*rewardBasedVideo)->IsLoaded()) (*rewardBasedVideo)->Show();
 }
 
 bool AdManager::IsRewardVideoAdLoaded() const {
-    return rewardBasedVideo && rewardBasedVideo->IsLoaded();
+    return (*rewardBasedVideo) && (*rewardBasedVideo)->IsLoaded();
 }
 
 bool AdManager::RetryDue(Retry& r) {
@@ -202,7 +204,7 @@ void AdManager::Dispatch() {
     if (stack && stack->IsContinueToGame && !GameManager::instance) stack->IsContinueToGame = false;
     if (stack && stack->IsKeepPlaying && !ResultScreenExists()) stack->IsKeepPlaying = false;
 
-    if (isAdWatched.exchange(false)) {
+    if (isAdWatched->exchange(false)) {
         if (stack && stack->IsContinueToGame) {
             stack->IsContinueToGame = false;
             GameManager* gm = GameManager::instance.get();
@@ -215,7 +217,7 @@ void AdManager::Dispatch() {
             menu->RewardPlonkarooUser();
         }
     }
-    if (isAdSkipped.exchange(false)) {
+    if (isAdSkipped->exchange(false)) {
         if (stack && stack->IsContinueToGame) {
             stack->IsContinueToGame = false;
         } else if (stack && stack->IsKeepPlaying) {
@@ -230,9 +232,9 @@ void AdManager::Reflect(eng::TypeBuilder<AdManager>& t) {
     t.Field("adUnitIdBanner", &AdManager::adUnitIdBanner)
         .Field("adUnitIdInterstitial", &AdManager::adUnitIdInterstitial)
         .Field("adUnitIdRewardVideo", &AdManager::adUnitIdRewardVideo)
-        .Property("isAdWatched", [](const AdManager&) { return isAdWatched.load(); })
-        .Property("isAdSkipped", [](const AdManager&) { return isAdSkipped.load(); })
-        .Property("isVideoFinished", [](const AdManager&) { return isVideoFinished.load(); })
+        .Property("isAdWatched", [](const AdManager&) { return isAdWatched->load(); })
+        .Property("isAdSkipped", [](const AdManager&) { return isAdSkipped->load(); })
+        .Property("isVideoFinished", [](const AdManager&) { return isVideoFinished->load(); })
         .Property("IsRewardVideoAdLoaded",
                   [](const AdManager& a) { return a.IsRewardVideoAdLoaded(); })
         .Property("bannerHandlers",

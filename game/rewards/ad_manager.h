@@ -25,6 +25,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/per_thread.h"
 #include "engine/core/reflect.h"
 #include "engine/platform/ad_network.h"
 
@@ -38,18 +39,18 @@ class AdManager : public eng::Component {
 
     std::shared_ptr<eng::ads::BannerView> bannerView;
     std::shared_ptr<eng::ads::InterstitialAd> interstitial;
-    static thread_local std::shared_ptr<eng::ads::RewardBasedVideoAd> rewardBasedVideo;
+    static eng::PerThread<std::shared_ptr<eng::ads::RewardBasedVideoAd>> rewardBasedVideo;
     // Unit identifiers; empty ones are taken from the settings ("adUnits").
     std::string adUnitIdBanner;
     std::string adUnitIdInterstitial;
     std::string adUnitIdRewardVideo;
 
     // A video reached its reward, and the outcome waits for the dispatch.
-    static thread_local std::atomic<bool> isAdWatched;
+    static eng::PerThread<std::atomic<bool>> isAdWatched;
     // A video closed before its reward, and the outcome waits for the dispatch.
-    static thread_local std::atomic<bool> isAdSkipped;
+    static eng::PerThread<std::atomic<bool>> isAdSkipped;
     // The video on show has paid; its closing clears it.
-    static thread_local std::atomic<bool> isVideoFinished;
+    static eng::PerThread<std::atomic<bool>> isVideoFinished;
 
     void ShowBanner();
     void HideBanner();

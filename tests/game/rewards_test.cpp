@@ -402,12 +402,12 @@ TEST(AdFacade, CallbacksOnlySetFlagsAndTheDispatchCallsTheScreenInTheFrame) {
         ads->ShowRewardVideo();
         eng::ads::AdNetwork::Advance(1.5);  // reward and close, delivered off this thread
         EXPECT_NE(eng::ads::AdNetwork::deliveryThread(), std::this_thread::get_id());
-        EXPECT_TRUE(game::AdManager::isAdWatched);
-        EXPECT_FALSE(game::AdManager::isAdSkipped);
+        EXPECT_TRUE(*game::AdManager::isAdWatched);
+        EXPECT_FALSE(*game::AdManager::isAdSkipped);
         EXPECT_EQ(coins->GetCurrentScore(), 300) << "no screen was called from the callbacks";
 
         world.Frame(1.0 / 60);
-        EXPECT_FALSE(game::AdManager::isAdWatched);
+        EXPECT_FALSE(*game::AdManager::isAdWatched);
         EXPECT_EQ(coins->GetCurrentScore(), 400);
         world.Frame(1.0 / 60);
         EXPECT_EQ(coins->GetCurrentScore(), 400) << "one outcome per video";

@@ -13,9 +13,9 @@
 #include "app/dump.h"
 #include "app/script.h"
 #include "app/script_runner.h"
-#include "engine/assets/asset_root.h"
 #include "engine/assets/scenes.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
@@ -28,9 +28,10 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
-#include "engine/render/asset_dir.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/context.h"
+#include "engine/runtime/world_factory.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/ad_overlay.h"
@@ -57,13 +58,7 @@ class Runner {
     ~Runner() {
         commands_.reset();
         world_.reset();
-        eng::ads::AdNetwork::Reset();
-        eng::Log::CloseFile();
-        eng::Log::SetVerbose(false);
-        eng::Prefs::Close();
-        eng::Input::Reset();
-        eng::Clock::UseSystemClock();
-        eng::ResetSdlInput();
+        context_.reset();
     }
 
     int Execute() {
@@ -109,23 +104,22 @@ class Runner {
             throw StartupError(
                 "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                 "use --headless to run without a window");
-        eng::Log::Clear();
+        eng::ContextOptions c;
+        c.assetRoot = env_.assetDir;
+        c.dataDir = o_.dataDir;
+        c.platform = o_.platform;
+        c.seed = o_.seed       ? *o_.seed
+                 : o_.headless ? kHeadlessSeed
+                               : static_cast<std::uint64_t>(
+                                     std::chrono::system_clock::now().time_since_epoch().count());
+        context_.emplace(c);
         eng::Log::SetVerbose(o_.verbose);
         if (!env_.logFile.empty()) {
             std::string why;
             if (!eng::Log::OpenFile(env_.logFile, &why))
                 eng::Log::Warn("APP", "cannot write the log file " + env_.logFile + ": " + why);
         }
-        eng::Input::Reset();
-        eng::ResetSdlInput();
-        eng::Platform::Reset();
-        eng::Clock::UseSystemClock();
-        eng::Platform::Select(o_.platform);
 
-        if (!env_.assetDir.empty()) {
-            eng::SetAssetRoot(env_.assetDir);
-            eng::SetAssetDir(env_.assetDir);
-        }
         fs::path assets = eng::AssetRoot();
         std::error_code ec;
         if (!fs::is_directory(assets, ec))
@@ -134,7 +128,6 @@ class Runner {
                 " (an install keeps them in share/plonkaroo beside the bin folder of the "
                 "executable; set PLONK_ASSET_DIR to the folder that holds scenes/)");
 
-        eng::DataFolder::SetPath(o_.dataDir);
         std::string why;
         if (!eng::DataFolder::Ensure(&why))
             throw StartupError("cannot use the data folder " + eng::DataFolder::path().string() +
@@ -142,49 +135,25 @@ class Runner {
         eng::Prefs::Open(eng::DataFolder::path());
         eng::Settings::Load(assets / "settings.json", eng::DataFolder::path() / "settings.json");
         // Headless runs start with no ads, so they play as they always did.
-        eng::ads::AdNetwork::Reset();
         eng::ads::AdNetwork::ApplySettings(o_.headless);
 
-        if (o_.seed) {
-            eng::Random::Seed(*o_.seed);
-        } else if (o_.headless) {
-            eng::Random::Seed(kHeadlessSeed);
-        } else {
-            eng::Random::Seed(static_cast<std::uint64_t>(
-                std::chrono::system_clock::now().time_since_epoch().count()));
-        }
-
-        world_ = std::make_unique<eng::World>();
-        auto renderer = o_.headless ? eng::Renderer::CreateHeadless(o_.width, o_.height)
-                                    : eng::Renderer::CreateWindow(o_.width, o_.height);
-        if (!renderer) {
+        eng::WorldSpec spec;
+        spec.target =
+            o_.headless ? eng::WorldSpec::Target::OffScreen : eng::WorldSpec::Target::Window;
+        spec.width = o_.width;
+        spec.height = o_.height;
+        // Headless frames are drawn only when a screenshot asks for one.
+        spec.drawOnDemand = o_.headless;
+        spec.sound = !o_.headless;
+        spec.ads = true;
+        world_ = eng::MakeWorld(spec);
+        if (!world_) {
             if (o_.headless) throw StartupError("cannot make the off-screen draw target");
             throw StartupError(
                 "cannot open a window (is there a display?); use --headless to run without "
                 "one");
         }
-        eng::Screen::SetSize(renderer->width(), renderer->height());
-
-        // Systems in frame order: input, UI events, physics, drawing, audio.
-        if (o_.headless) {
-            world_->AddSystem<eng::InputSystem>();
-        } else {
-            world_->AddSystem<eng::InputSystem>([this] {
-                eng::PollSdlEvents([this](const SDL_Event& e) {
-                    if (draw_) draw_->renderer().HandleEvent(e);
-                });
-            });
-        }
-        // The ads take the input they cover before the interface sees it.
-        auto& ads = world_->AddSystem<eng::AdOverlay>();
-        world_->AddSystem<eng::UiSystem>();
-        world_->AddSystem<eng::PhysicsSystem>(world_.get());
-        draw_ = &world_->AddSystem<eng::DrawSystem>(std::move(renderer));
-        // Headless frames are drawn only when a screenshot asks for one.
-        draw_->SetOnDemand(o_.headless);
-        draw_->AddTopLayer([&ads](eng::Renderer& r) { ads.Paint(r); });
-        world_->AddSystem<eng::AudioSystem>(o_.headless ? eng::AudioSystem::Output::Silent
-                                                        : eng::AudioSystem::Output::Device);
+        draw_ = eng::DrawSystem::Of(*world_);
         InstallScenes(assets);
     }
 
@@ -333,6 +302,7 @@ class Runner {
     std::ostream& err_;
     Script script_;
     std::size_t next_ = 0;
+    std::optional<eng::Context> context_;  // the engine state of the run
     std::unique_ptr<eng::World> world_;
     std::optional<ScriptRunner> commands_;  // plays script_ on world_
     eng::DrawSystem* draw_ = nullptr;       // owned by world_, lives as long as it

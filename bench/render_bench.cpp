@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/world.h"
-#include "engine/render/asset_dir.h"
+#include "engine/core/asset_root.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/sprite_renderer.h"

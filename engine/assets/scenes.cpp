@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/assets/asset_root.h"
+#include "engine/core/asset_root.h"
 #include "engine/assets/templates.h"
 #include "engine/assets/tree_builder.h"
 #include "engine/core/log.h"

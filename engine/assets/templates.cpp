@@ -6,17 +6,26 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/assets/asset_root.h"
 #include "engine/assets/tree_builder.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
 namespace eng {
 namespace {
 
+// Files read under the asset root, kept until the root's files change.
 std::map<std::string, std::shared_ptr<const Json>>& Cache() {
-    thread_local std::map<std::string, std::shared_ptr<const Json>> cache;
-    return cache;
+    struct Files {
+        std::uint64_t generation = 0;
+        std::map<std::string, std::shared_ptr<const Json>> byPath;
+    };
+    thread_local Files files;
+    if (files.generation != AssetFilesGeneration()) {
+        files.byPath.clear();
+        files.generation = AssetFilesGeneration();
+    }
+    return files.byPath;
 }
 
 bool ReadText(const std::filesystem::path& file, std::string& out) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/core/asset_root.h"
 #include "engine/core/install_dir.h"
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
@@ -79,7 +80,7 @@ void Merge(json& into, const json& from, const std::string& file, const std::str
 }
 
 std::filesystem::path DefaultShippedFile() {
-    return DefaultAssetDir() / "settings.json";
+    return AssetRoot() / "settings.json";
 }
 
 }  // namespace
@@ -93,6 +94,10 @@ void Settings::Load(const std::filesystem::path& shippedFile,
         if (auto local = ReadObject(overrideFile, /*quietIfMissing=*/true))
             Merge(s, *local, overrideFile.string(), "");
     Current() = std::move(s);
+}
+
+void Settings::Forget() {
+    Current().reset();
 }
 
 void Settings::Set(nlohmann::json settings) {

@@ -8,9 +8,9 @@
 // A missing or malformed file is reported and changes nothing: the shipped
 // values, or the built-in empty ones if the shipped file itself is bad.
 //
-// The app calls Load at start-up. Get() loads on first use from
-// $PLONK_ASSET_DIR/settings.json (else assets/settings.json) and the data
-// folder, so tools and tests work without the app.
+// The app calls Load at start-up. Get() loads on first use from the asset
+// root's settings.json (engine/core/asset_root.h) and the data folder, so
+// tools and tests work without the app.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +27,8 @@ class Settings {
                      const std::filesystem::path& overrideFile);
     // Replaces the settings with a value in memory (tests, tools).
     static void Set(nlohmann::json settings);
+    // Back to nothing loaded: the next Get loads from the files.
+    static void Forget();
     static const nlohmann::json& Get();
 
     // Typed getters: the default when the key is missing or of another kind.

@@ -18,6 +18,10 @@ const std::vector<std::string>& SortingLayers::Names() {
     return List();
 }
 
+void SortingLayers::Reset() {
+    List() = {"Background", "Default", "Foreground", "UI"};
+}
+
 void SortingLayers::Set(std::vector<std::string> names) {
     List() = std::move(names);
 }

@@ -13,6 +13,8 @@ class SortingLayers {
     // Default: "Background", "Default", "Foreground", "UI".
     static const std::vector<std::string>& Names();
     static void Set(std::vector<std::string> names);
+    // Back to the default list.
+    static void Reset();
     // Position of the layer in the list; an unknown name warns once and
     // counts as "Default" (or 0 when there is no such layer).
     static int Index(std::string_view name);

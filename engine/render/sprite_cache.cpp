@@ -11,8 +11,8 @@
 
 #include <SDL2/SDL_image.h>
 
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
-#include "engine/render/asset_dir.h"
 
 namespace eng {
 
@@ -78,10 +78,15 @@ bool DeclaredSize(const std::string& bytes, Vec2& size) {
 }  // namespace
 
 std::string SpriteCache::PathOf(const std::string& name) {
-    return AssetDir() + "/sprites/" + name + ".svg";
+    return (AssetRoot() / "sprites" / (name + ".svg")).string();
 }
 
 const SpriteCache::Source& SpriteCache::Load(const std::string& name) {
+    // Files under a new asset root are new sprites.
+    if (files_ != AssetFilesGeneration()) {
+        Clear();
+        files_ = AssetFilesGeneration();
+    }
     auto it = sources_.find(name);
     if (it != sources_.end()) return it->second;
     Source src;

@@ -63,6 +63,7 @@ class SpriteCache {
     std::map<std::string, Source, std::less<>> sources_;
     std::map<std::pair<std::string, int>, Entry> textures_;
     std::uint64_t frame_ = 0;
+    std::uint64_t files_ = 0;  // the asset root's files the cache was read from
 };
 
 }  // namespace eng

@@ -17,7 +17,7 @@ namespace game {
 namespace fs = std::filesystem;
 using eng::Object;
 
-thread_local eng::Slot<ShareCaptureImage> ShareCaptureImage::Instance;
+eng::Slot<ShareCaptureImage> ShareCaptureImage::Instance;
 
 namespace {
 constexpr const char* kIntent = "android.content.Intent";

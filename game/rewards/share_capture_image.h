@@ -23,7 +23,7 @@ namespace game {
 class ShareCaptureImage : public eng::Component {
     PLONK_COMPONENT(ShareCaptureImage)
   public:
-    static thread_local eng::Slot<ShareCaptureImage> Instance;
+    static eng::Slot<ShareCaptureImage> Instance;
 
     static constexpr const char* kShareText =
         "I challenge you to beat my score in Plonkaroo.Get it from\n\n";

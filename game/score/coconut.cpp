@@ -14,7 +14,7 @@ namespace game {
 using eng::Handle;
 using eng::Object;
 
-thread_local eng::Slot<ClueDetector> ClueDetector::Instance;
+eng::Slot<ClueDetector> ClueDetector::Instance;
 
 namespace {
 void TurnEnded() {

@@ -42,7 +42,7 @@ class Coconut : public eng::Component {
 class ClueDetector : public eng::Component {
     PLONK_COMPONENT(ClueDetector)
   public:
-    static thread_local eng::Slot<ClueDetector> Instance;
+    static eng::Slot<ClueDetector> Instance;
 
     eng::Handle<eng::Object> Target;  // the coconut with IsLoadClue
     eng::Sprite HighLighCoconutImage;

@@ -21,7 +21,7 @@ namespace game {
 
 using eng::Object;
 
-thread_local eng::Slot<ResultScreen> ResultScreen::Instance;
+eng::Slot<ResultScreen> ResultScreen::Instance;
 
 namespace {
 eng::Image* Bar(const eng::Handle<Object>& timer) {

@@ -20,7 +20,7 @@ namespace game {
 class ResultScreen : public eng::Component {
     PLONK_COMPONENT(ResultScreen)
   public:
-    static thread_local eng::Slot<ResultScreen> Instance;
+    static eng::Slot<ResultScreen> Instance;
     static constexpr float kFullTime = 20;  // seconds per clue
 
     eng::Handle<eng::Object> Timer;   // the countdown bar: an image whose fill shows the time left

@@ -21,7 +21,7 @@ namespace game {
 using eng::Handle;
 using eng::Object;
 
-thread_local eng::Slot<ScoringGame> ScoringGame::instance;
+eng::Slot<ScoringGame> ScoringGame::instance;
 
 namespace {
 SoundManager* Sound() {

@@ -30,7 +30,7 @@ class SlingShotScore;
 class ScoringGame : public eng::Component {
     PLONK_COMPONENT(ScoringGame)
   public:
-    static thread_local eng::Slot<ScoringGame> instance;
+    static eng::Slot<ScoringGame> instance;
 
     eng::Handle<eng::Object> Result;  // the score label
     eng::Handle<CameraFollow> cameraFollow;

@@ -2,7 +2,7 @@
 
 namespace game {
 
-thread_local eng::Slot<SlingShotScore> SlingShotScore::Instance;
+eng::Slot<SlingShotScore> SlingShotScore::Instance;
 
 void SlingShotScore::Awake() {
     Instance.FillIfEmpty(this);

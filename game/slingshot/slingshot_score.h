@@ -14,7 +14,7 @@ namespace game {
 class SlingShotScore : public SlingshotCore {
     PLONK_COMPONENT(SlingShotScore)
   public:
-    static thread_local eng::Slot<SlingShotScore> Instance;
+    static eng::Slot<SlingShotScore> Instance;
 
     // Present for the controls that call it; score mode has no pot to choose.
     void HighLightPigsToDestroy() {}

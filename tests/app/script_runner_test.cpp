@@ -7,6 +7,7 @@
 
 #include "engine/assets/templates.h"
 #include "engine/core/log.h"
+#include "engine/runtime/context.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/button.h"
 #include "tests/app/script_probe.h"
@@ -21,7 +22,7 @@ class RunnerOnAWorld : public testing::Test {
   protected:
     void SetUp() override {
         eng::Log::SetEcho(false);
-        eng::Prefs::Close();
+        world_ = std::make_unique<eng::World>();
         eng::InstantiateJson(Json::parse(R"({
             "name": "Panel", "components": [{"type": "ScriptProbe"}],
             "children": [
@@ -30,12 +31,11 @@ class RunnerOnAWorld : public testing::Test {
                  "children": [{"name": "Face"}]},
                 {"name": "Asleep", "active": false}
             ]})"));
-        auto* go = world_.Roots()[0]->transform().Find("Go");
+        auto* go = world_->Roots()[0]->transform().Find("Go");
         go->gameObject().GetComponent<eng::Button>()->onClick.AddListener([this] { ++clicks_; });
     }
     void TearDown() override {
-        eng::Prefs::Close();
-        eng::Log::Clear();
+        world_.reset();
         eng::Log::SetEcho(true);
     }
 
@@ -45,7 +45,7 @@ class RunnerOnAWorld : public testing::Test {
         auto parsed = app::ParseScript(text, "t.txt");
         EXPECT_FALSE(parsed.error) << parsed.error->message;
         script_ = std::move(*parsed.script);
-        app::ScriptRunner runner(world_, script_, err_);
+        app::ScriptRunner runner(*world_, script_, err_);
         std::vector<long long> frames;
         for (const auto& c : script_.commands) {
             auto step = runner.Run(c);
@@ -55,7 +55,8 @@ class RunnerOnAWorld : public testing::Test {
         return frames;
     }
 
-    eng::World world_;
+    eng::Context context_;
+    std::unique_ptr<eng::World> world_;
     app::Script script_;
     std::ostringstream err_;
     int clicks_ = 0;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/assets/asset_root.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "tests/assets/test_components.h"
 

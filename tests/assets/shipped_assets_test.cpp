@@ -2,7 +2,7 @@
 // component types and fields are the game's; the game's tests check those.)
 #include <gtest/gtest.h>
 
-#include "engine/assets/asset_root.h"
+#include "engine/core/asset_root.h"
 #include "engine/assets/templates.h"
 #include "engine/core/log.h"
 

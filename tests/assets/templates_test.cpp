@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/assets/asset_root.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "tests/assets/test_components.h"

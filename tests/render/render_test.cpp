@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
-#include "engine/render/asset_dir.h"
+#include "engine/core/asset_root.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/line_renderer.h"
@@ -29,7 +29,7 @@ constexpr Color kBackground{0, 0, 0.2f, 1};
 class Headless : public ::testing::Test {
   protected:
     void SetUp() override { Make(1280, 720); }
-    void TearDown() override { SetAssetDir(PLONK_SOURCE_DIR "/assets"); }
+    void TearDown() override { SetAssetRoot(PLONK_SOURCE_DIR "/assets"); }
 
     void Make(int w, int h) {
         world_.reset();
@@ -40,7 +40,7 @@ class Headless : public ::testing::Test {
         cam.transform().SetPosition({0, 0, -10});
         camera_ = cam.AddComponent<Camera>();
         camera_->backgroundColor = kBackground;
-        SetAssetDir(PLONK_SOURCE_DIR "/assets");
+        SetAssetRoot(PLONK_SOURCE_DIR "/assets");
     }
     SpriteRenderer& AddSprite(const char* name, Vec3 pos, const char* sprite = "test_square") {
         Object& o = world_->CreateObject(name);
@@ -233,7 +233,7 @@ TEST_F(Headless, HiddenSpritesAreNotDrawn) {
 }
 
 TEST_F(Headless, MissingOrBrokenSvgWarnsOnceAndDrawsNothing) {
-    SetAssetDir(PLONK_TEST_DATA);
+    SetAssetRoot(PLONK_TEST_DATA);
     Log::Clear();
     AddSprite("Missing", {0, 0, 0}, "no_such_sprite");
     AddSprite("Broken", {3, 0, 0}, "broken");
@@ -264,7 +264,7 @@ TEST_F(Headless, HugeDeclaredSvgIsCappedWithAWarning) {
     };
     for (auto& [name, text] : svgs)
         std::ofstream(assets.path() / "sprites" / (std::string(name) + ".svg")) << text;
-    SetAssetDir(assets.path().string());
+    SetAssetRoot(assets.path().string());
     Log::Clear();
     SpriteCache& cache = draw_->renderer().sprites();
     Vec2 size;

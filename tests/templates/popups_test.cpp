@@ -2,6 +2,8 @@
 // game opens it (under a full-screen rect of the screen canvas) without a
 // data warning, has the children the game binds by path, and its own
 // animations end where its layout says.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/asset_root.h"
 #include "engine/assets/templates.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -19,9 +20,10 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
-#include "engine/render/asset_dir.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
+#include "engine/runtime/context.h"
+#include "engine/runtime/world_factory.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -55,17 +57,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 class Popups : public ::testing::Test {
   protected:
     void SetUp() override {
-        eng::SetAssetRoot(kAssets);
-        eng::SetAssetDir(kAssets.string());
-        eng::Prefs::Close();
-        eng::Input::Reset();
-        eng::Log::Clear();
-        world_ = std::make_unique<eng::World>();
-        world_->AddSystem<eng::InputSystem>();
-        world_->AddSystem<eng::UiSystem>();
-        auto& draw = world_->AddSystem<eng::DrawSystem>(eng::Renderer::CreateHeadless());
-        eng::Screen::SetSize(draw.renderer().width(), draw.renderer().height());
-        world_->AddSystem<eng::AudioSystem>(eng::AudioSystem::Output::Silent);
+        eng::ContextOptions o;
+        o.assetRoot = kAssets;
+        context_.emplace(o);
+        world_ = eng::MakeWorld({});
 
         Object& cam = world_->CreateObject("Main Camera");
         cam.SetTag("MainCamera");
@@ -80,8 +75,7 @@ class Popups : public ::testing::Test {
     }
     void TearDown() override {
         world_.reset();
-        eng::Prefs::Close();
-        eng::Input::Reset();
+        context_.reset();
     }
 
     // As the game opens a panel: made under the screen rect, then placed at
@@ -105,6 +99,7 @@ class Popups : public ::testing::Test {
         return t ? t->text : "<no text>";
     }
 
+    std::optional<eng::Context> context_;
     std::unique_ptr<eng::World> world_;
     eng::Transform* screen_ = nullptr;
 };

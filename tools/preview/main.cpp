@@ -1,4 +1,4 @@
-// plonk_preview: builds the world the way the game does, with no window and
+// plonk_preview: builds the world the way the game does (eng::MakeWorld), with no window and
 // no sound, shows one template or one scene, runs a few frames and writes
 // the last frame as PNG. Prints the ASSETS, UI and RENDER warnings of the run.
 //
@@ -38,6 +38,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/context.h"
+#include "engine/runtime/world_factory.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
@@ -185,10 +187,10 @@ bool IsWarning(const std::string& line) {
 
 int Run(const Options& o) {
     eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    eng::Random::Seed(kSeed);
     // The store stays in memory: a preview never touches the player's data.
-    eng::Prefs::Close();
+    eng::ContextOptions c;
+    c.seed = kSeed;
+    eng::Context context(c);
     for (const auto& [key, value] : o.prefs) {
         // As in scripts: digits are an integer, "quoted" text is a string.
         auto n = ParseCount(value);
@@ -200,19 +202,17 @@ int Run(const Options& o) {
             eng::Prefs::SetString(key, value);
     }
 
-    eng::World world;
-    auto renderer = eng::Renderer::CreateHeadless(kWidth, kHeight);
-    if (!renderer) {
-        std::cerr << "plonk_preview: cannot make the off-screen draw target\n";
+    eng::WorldSpec spec;
+    spec.width = kWidth;
+    spec.height = kHeight;
+    std::string why;
+    auto built = eng::MakeWorld(spec, &why);
+    if (!built) {
+        std::cerr << "plonk_preview: " << why << "\n";
         return 1;
     }
-    eng::Screen::SetSize(renderer->width(), renderer->height());
-    // The game's systems, in its frame order.
-    world.AddSystem<eng::InputSystem>();
-    world.AddSystem<eng::UiSystem>();
-    world.AddSystem<eng::PhysicsSystem>(&world);
-    auto& draw = world.AddSystem<eng::DrawSystem>(std::move(renderer));
-    world.AddSystem<eng::AudioSystem>(eng::AudioSystem::Output::Silent);
+    eng::World& world = *built;
+    auto& draw = *eng::DrawSystem::Of(world);
 
     bool shown = false;
     if (!o.scene.empty()) {

@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runtime.h"
-#include "engine/assets/asset_root.h"
 #include "engine/assets/scenes.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
@@ -25,10 +25,11 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics_system.h"
-#include "engine/render/asset_dir.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/context.h"
+#include "engine/runtime/world_factory.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/bird.h"
@@ -81,10 +82,7 @@ class RootScope {
     RootScope& operator=(const RootScope&) = delete;
 
   private:
-    static void Use(const fs::path& root) {
-        eng::SetAssetRoot(root);
-        eng::SetAssetDir(root.string());
-    }
+    static void Use(const fs::path& root) { eng::SetAssetRoot(root); }
     fs::path saved_;
 };
 
@@ -108,7 +106,7 @@ class ClueSession {
     explicit ClueSession(const ClueSource& clue) : clue_(clue) {}
     ~ClueSession() {
         world_.reset();
-        eng::Input::Reset();
+        context_.reset();
     }
 
     bool Begin(std::string* why, bool draw = false, int w = kScreenWidth, int h = kScreenHeight) {
@@ -116,21 +114,16 @@ class ClueSession {
             if (why) *why = text;
             return false;
         };
-        eng::Log::Clear();
-        eng::Input::Reset();
-        eng::Prefs::Close();
-        eng::Random::Seed(1);
-        world_ = std::make_unique<eng::World>();
-        world_->AddSystem<eng::InputSystem>();
-        world_->AddSystem<eng::UiSystem>();
-        world_->AddSystem<eng::PhysicsSystem>(world_.get());
-        if (draw) {
-            auto renderer = eng::Renderer::CreateHeadless(w, h);
-            if (!renderer) return fail("cannot make a draw target");
-            eng::Screen::SetSize(w, h);
-            draw_ = &world_->AddSystem<eng::DrawSystem>(std::move(renderer));
-        }
-        world_->AddSystem<eng::AudioSystem>(eng::AudioSystem::Output::Silent);
+        world_.reset();
+        context_.reset();
+        context_.emplace(TrialContext());
+        eng::WorldSpec spec;
+        spec.target = draw ? eng::WorldSpec::Target::OffScreen : eng::WorldSpec::Target::None;
+        spec.width = w;
+        spec.height = h;
+        world_ = eng::MakeWorld(spec);
+        if (!world_) return fail("cannot make a draw target");
+        draw_ = eng::DrawSystem::Of(*world_);
         if (!eng::InstallScenes(*world_)) return fail("the scene list cannot be read");
         if (!world_->LoadSceneNow(kScoreScene)) return fail("the score scene cannot be loaded");
         game_ = world_->FindObjectOfType<game::ScoringGame>();
@@ -303,6 +296,7 @@ class ClueSession {
     }
 
     ClueSource clue_;
+    std::optional<eng::Context> context_;  // made by Begin, outlives world_
     std::unique_ptr<eng::World> world_;
     eng::DrawSystem* draw_ = nullptr;  // owned by world_
     eng::Handle<game::ScoringGame> game_;

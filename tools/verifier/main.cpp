@@ -13,10 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/assets/asset_root.h"
 #include "engine/assets/scenes.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/runtime/context.h"
+#include "engine/runtime/world_factory.h"
 #include "engine/storage/prefs.h"
 #include "game/level/game_process.h"
 #include "tools/verifier/cli.h"
@@ -32,9 +34,12 @@ namespace {
 // How many layouts the level scene's builder lists.
 int ListedLevels() {
     ThreadSetup setup({});
-    eng::World world;
-    if (!eng::InstallScenes(world) || !world.LoadSceneNow(1)) return 0;
-    auto* builder = world.FindObjectOfType<game::GameProcess>();
+    eng::Context context(TrialContext());
+    eng::WorldSpec spec;
+    spec.target = eng::WorldSpec::Target::None;
+    auto world = eng::MakeWorld(spec);
+    if (!world || !eng::InstallScenes(*world) || !world->LoadSceneNow(1)) return 0;
+    auto* builder = world->FindObjectOfType<game::GameProcess>();
     return builder ? std::min<int>(static_cast<int>(builder->LevelList.size()),
                                    game::GameProcess::kCampaignLevels)
                    : 0;

@@ -13,9 +13,9 @@
 #include <SDL2/SDL_image.h>
 
 #include "app/runtime.h"
-#include "engine/assets/asset_root.h"
 #include "engine/assets/scenes.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
@@ -25,6 +25,8 @@
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_ptr.h"
+#include "engine/runtime/context.h"
+#include "engine/runtime/world_factory.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/ui_system.h"
 #include "game/level/game_process.h"
@@ -149,19 +151,15 @@ bool WriteDifficultyChart(const std::vector<LevelReport>& reports, const fs::pat
 namespace {
 
 eng::SurfacePtr DrawLayout(const LevelSource& source, int w, int h) {
-    eng::Log::Clear();
-    eng::Prefs::Close();
+    eng::Context context(TrialContext());
     eng::Prefs::SetString("Level", std::to_string(source.level));
-    eng::Random::Seed(1);
-    eng::World world;
-    auto renderer = eng::Renderer::CreateHeadless(w, h);
-    if (!renderer) return nullptr;
-    eng::Screen::SetSize(w, h);
-    world.AddSystem<eng::InputSystem>();
-    world.AddSystem<eng::UiSystem>();
-    world.AddSystem<eng::PhysicsSystem>(&world);
-    auto& draw = world.AddSystem<eng::DrawSystem>(std::move(renderer));
-    world.AddSystem<eng::AudioSystem>(eng::AudioSystem::Output::Silent);
+    eng::WorldSpec spec;
+    spec.width = w;
+    spec.height = h;
+    auto made = eng::MakeWorld(spec);
+    if (!made) return nullptr;
+    eng::World& world = *made;
+    auto& draw = *eng::DrawSystem::Of(world);
     if (!eng::InstallScenes(world) || !world.LoadSceneNow(1)) return nullptr;
     if (!source.layoutFile.empty())
         if (auto* builder = world.FindObjectOfType<game::GameProcess>()) {
@@ -188,7 +186,6 @@ bool WriteContactSheet(const std::vector<LevelSource>& levels, const fs::path& p
         for (std::size_t i = first; i < total; i += 2)
             tiles[i] = i < levels.size() ? DrawLayout(levels[i], tileW, tileH)
                                          : DrawClue(clues[i - levels.size()], tileW, tileH);
-        eng::Screen::SetSize(kScreenWidth, kScreenHeight);
     };
     std::thread other(work, 1);
     work(0);

@@ -12,9 +12,9 @@
 
 #include <unistd.h>
 
-#include "engine/assets/asset_root.h"
 #include "engine/assets/scenes.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
@@ -26,8 +26,9 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody2d.h"
-#include "engine/render/asset_dir.h"
 #include "engine/render/camera.h"
+#include "engine/runtime/context.h"
+#include "engine/runtime/world_factory.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/graphic.h"
@@ -134,31 +135,44 @@ unsigned long long TotalFramesSimulated() {
 
 // ------------------------------------------------------------- ThreadSetup
 
-ThreadSetup::ThreadSetup(const std::vector<LevelSource>& sources) {
+namespace {
+// The options of the calling thread's ThreadSetup, if it has one.
+const eng::ContextOptions*& ThreadOptions() {
+    thread_local const eng::ContextOptions* options = nullptr;
+    return options;
+}
+}  // namespace
+
+ThreadSetup::ThreadSetup(const std::vector<LevelSource>& sources) : outer_(ThreadOptions()) {
     (void)ShippedRoot();
     eng::Log::SetEcho(false);
-    eng::Log::Clear();
-    eng::Screen::SetSize(kScreenWidth, kScreenHeight);
-    eng::Prefs::Close();
     static std::atomic<int> serial{0};
     dataDir_ = ProcessTemp() / ("data" + std::to_string(serial++));
-    eng::DataFolder::SetPath(dataDir_);
+    options_.dataDir = dataDir_;
+    options_.screenWidth = kScreenWidth;
+    options_.screenHeight = kScreenHeight;
     bool swapped = std::any_of(sources.begin(), sources.end(),
                                [](const LevelSource& s) { return !s.layoutFile.empty(); });
     if (swapped) {
-        fs::path root = OverlayRoot(sources);
-        eng::SetAssetRoot(root);
-        eng::SetAssetDir(root.string());
+        // The overlay's files may have changed since this thread last read
+        // them: setting the root starts its caches afresh. The trials keep
+        // it (their contexts are given no root), so they read it once.
+        eng::SetAssetRoot(OverlayRoot(sources));
     }
+    ThreadOptions() = &options_;
 }
 
 ThreadSetup::~ThreadSetup() {
-    eng::Random::SetChooser({});
-    eng::Input::Reset();
-    eng::Prefs::Close();
-    eng::DataFolder::SetPath({});
+    ThreadOptions() = outer_;
     std::error_code ec;
     fs::remove_all(dataDir_, ec);
+}
+
+eng::ContextOptions TrialContext() {
+    eng::ContextOptions o;
+    if (const eng::ContextOptions* t = ThreadOptions()) o = *t;
+    o.seed = 1;
+    return o;
 }
 
 // ----------------------------------------------------------------- Session
@@ -167,9 +181,8 @@ Session::Session(const LevelSource& source, std::vector<int> choices)
     : source_(source), choices_(std::move(choices)), used_(std::make_shared<std::size_t>(0)) {}
 
 Session::~Session() {
-    eng::Random::SetChooser({});
     world_.reset();
-    eng::Input::Reset();
+    context_.reset();
 }
 
 bool Session::Begin(std::string* why) {
@@ -177,11 +190,10 @@ bool Session::Begin(std::string* why) {
         if (why) *why = w;
         return false;
     };
-    eng::Log::Clear();
-    eng::Input::Reset();
-    eng::Prefs::Close();
+    world_.reset();
+    context_.reset();
+    context_.emplace(TrialContext());
     eng::Prefs::SetString("Level", std::to_string(source_.level));
-    eng::Random::Seed(1);
     auto choices = std::make_shared<std::vector<int>>(choices_);
     auto used = used_;
     eng::Random::SetChooser([choices, used](int min, int) {
@@ -189,12 +201,10 @@ bool Session::Begin(std::string* why) {
         return min + (i < choices->size() ? (*choices)[i] : 0);
     });
 
-    world_ = std::make_unique<eng::World>();
-    // The game's systems in its frame order; nothing is drawn.
-    world_->AddSystem<eng::InputSystem>();
-    world_->AddSystem<eng::UiSystem>();
-    world_->AddSystem<eng::PhysicsSystem>(world_.get());
-    world_->AddSystem<eng::AudioSystem>(eng::AudioSystem::Output::Silent);
+    // The game's world; nothing is drawn.
+    eng::WorldSpec spec;
+    spec.target = eng::WorldSpec::Target::None;
+    world_ = eng::MakeWorld(spec);
     if (!eng::InstallScenes(*world_)) return fail("the scene list cannot be read");
     if (!world_->LoadSceneNow(kLevelScene)) return fail("the level scene cannot be loaded");
     if (!source_.layoutFile.empty()) {

@@ -25,6 +25,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/runtime/context.h"
 
 namespace eng {
 class World;
@@ -55,10 +56,11 @@ std::string LayoutTemplatePath(const LevelSource& source);
 // layouts of their levels. The game run on it plays the swapped layouts.
 std::filesystem::path SwapAssetRoot(const std::vector<LevelSource>& sources);
 
-// Prepares the calling thread: quiet log, 1280x720 screen, an in-memory
-// preference store, a private data folder (the game writes its progress file
-// on a win) and, for a swapped-in layout, an asset root that holds it beside
-// the shipped assets. Restores the thread's asset root when destroyed.
+// Prepares the calling thread for its trials: a quiet log, a private data
+// folder (the game writes its progress file on a win) and, for a swapped-in
+// layout, an asset root that holds it beside the shipped assets. Each trial
+// (a Session, a contact-sheet tile) makes its own engine context from these
+// (TrialContext): 1280x720 screen, an in-memory preference store, seed 1.
 class ThreadSetup {
   public:
     explicit ThreadSetup(const std::vector<LevelSource>& sources);
@@ -68,7 +70,13 @@ class ThreadSetup {
 
   private:
     std::filesystem::path dataDir_;
+    eng::ContextOptions options_;
+    const eng::ContextOptions* outer_ = nullptr;
 };
+
+// The engine context options of one trial on the calling thread: its
+// ThreadSetup's folders (the defaults without one) and seed 1.
+eng::ContextOptions TrialContext();
 
 // A pull: the pointer goes down on the waiting ball `wait` frames after the
 // ball is ready, moves to `pull` (world units) in the next frame, stays
@@ -162,6 +170,7 @@ class Session {
     LevelSource source_;
     std::vector<int> choices_;
     std::shared_ptr<std::size_t> used_;
+    std::optional<eng::Context> context_;  // made by Begin, outlives world_
     std::unique_ptr<eng::World> world_;
     SceneFacts facts_;
     std::vector<eng::Id> potIds_;

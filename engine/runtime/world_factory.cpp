@@ -1,0 +1,62 @@
+#include "engine/runtime/world_factory.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/screen.h"
+#include "engine/input/input_system.h"
+#include "engine/input/sdl_input.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/draw_system.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ad_overlay.h"
+#include "engine/ui/ui_system.h"
+
+namespace eng {
+
+std::unique_ptr<World> MakeWorld(const WorldSpec& spec, std::string* why) {
+    using Target = WorldSpec::Target;
+    std::unique_ptr<Renderer> renderer;
+    if (spec.target == Target::Window) {
+        renderer = Renderer::CreateWindow(spec.width, spec.height);
+        if (!renderer) {
+            if (why) *why = "cannot open a window";
+            return nullptr;
+        }
+    } else if (spec.target == Target::OffScreen) {
+        renderer = Renderer::CreateHeadless(spec.width, spec.height);
+        if (!renderer) {
+            if (why) *why = "cannot make the off-screen draw target";
+            return nullptr;
+        }
+    }
+    if (renderer) Screen::SetSize(renderer->width(), renderer->height());
+
+    auto world = std::make_unique<World>();
+    World* w = world.get();
+    if (spec.target == Target::Window) {
+        // The window's events: the pointer and back key, and what the
+        // renderer needs (resizes).
+        w->AddSystem<InputSystem>([w] {
+            PollSdlEvents([w](const SDL_Event& e) {
+                if (auto* draw = DrawSystem::Of(*w)) draw->renderer().HandleEvent(e);
+            });
+        });
+    } else {
+        w->AddSystem<InputSystem>();
+    }
+    // The ads take the input they cover before the interface sees it.
+    AdOverlay* ads = spec.ads ? &w->AddSystem<AdOverlay>() : nullptr;
+    w->AddSystem<UiSystem>();
+    w->AddSystem<PhysicsSystem>(w);
+    if (renderer) {
+        auto& draw = w->AddSystem<DrawSystem>(std::move(renderer));
+        draw.SetOnDemand(spec.drawOnDemand);
+        if (ads) draw.AddTopLayer([ads](Renderer& r) { ads->Paint(r); });
+    }
+    w->AddSystem<AudioSystem>(spec.sound ? AudioSystem::Output::Device
+                                         : AudioSystem::Output::Silent);
+    return world;
+}
+
+}  // namespace eng

@@ -29,6 +29,7 @@ bool IsAlive(Id id);
 namespace detail {
 Object* ResolveObject(Id id);
 Component* ResolveComponent(Id id);
+[[noreturn]] void DereferencedEmptyHandle();
 }  // namespace detail
 
 template <class T>
@@ -49,7 +50,13 @@ class Handle {
         }
     }
     T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // The target; an empty handle stops the program with a message (in every
+    // build), rather than reading through a null pointer.
+    T& operator*() const {
+        T* t = get();
+        if (!t) detail::DereferencedEmptyHandle();
+        return *t;
+    }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Handle& o) const { return id_ == o.id_; }
     Id id() const { return id_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/animation.h"
 #include "engine/core/log.h"
@@ -24,6 +26,10 @@ Object* ResolveObject(Id id) {
 }
 Component* ResolveComponent(Id id) {
     return g_current ? g_current->ResolveComponent(id) : nullptr;
+}
+void DereferencedEmptyHandle() {
+    std::fputs("a handle to a destroyed or missing object was dereferenced\n", stderr);
+    std::abort();
 }
 long long CurrentFrame() {
     if (!g_current) return 0;

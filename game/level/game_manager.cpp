@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/storage/prefs.h"
 #include "game/common/ui_util.h"
+#include "game/common/wiring.h"
 #include "game/level/game_process.h"
 #include "game/level/level_progress.h"
 #include "game/level/start_level_screen.h"
@@ -43,7 +44,8 @@ void GameManager::Start() {
     if (SlingShot* s = slingshot.get()) s->SetEnabled(false);
     Birds.clear();
     for (Object* o : gameObject().world().FindGameObjectsWithTag("Bird")) Birds.emplace_back(o);
-    if (GameProcess* builder = GameProcess::instance.get()) Pigs = builder->SelectedPig;
+    if (GameProcess* builder = Needed(GameProcess::instance, "GameProcess", "GameManager"))
+        Pigs = builder->SelectedPig;
     if (SlingShot* s = slingshot.get()) {
         // Unsubscribe first, so the handler is there exactly once.
         eng::EventKey key{id(), "Slingshot_BirdThrown"};

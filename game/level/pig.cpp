@@ -6,6 +6,7 @@
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "game/common/ui_util.h"
+#include "game/common/wiring.h"
 #include "game/level/game_manager.h"
 #include "game/level/game_process.h"
 #include "game/menu/sound_manager.h"
@@ -52,7 +53,7 @@ void Pig::FinishBurst() {
     Handle<Object> me(&self);
     eng::Destroy(&self);  // the particles go with it
     if (GameProcess* builder = GameProcess::instance.get()) builder->DestroyRing(self);
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = Needed(GameManager::instance, "GameManager", "a bursting pot");
     SlingShot* sling = gm ? gm->slingshot.get() : nullptr;
     if (sling && sling->HighLightPigs) {
         auto& list = *sling->HighLightPigs;
@@ -148,7 +149,8 @@ void Destroyer::OnTriggerEnter2D(const eng::Trigger2D& other) {
     Object* o = other.gameObject.get();
     if (!o || !(o->CompareTag("Bird") || o->CompareTag("Pig"))) return;
     eng::Destroy(o);
-    if (GameManager* gm = GameManager::instance.get()) gm->CurrentGameState = GameState::Playing;
+    if (GameManager* gm = Needed(GameManager::instance, "GameManager", "the out-of-field trigger"))
+        gm->CurrentGameState = GameState::Playing;
 }
 
 PLONK_REGISTER(Pig)

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider2d.h"
 #include "game/common/ui_util.h"
+#include "game/common/wiring.h"
 #include "game/level/game_manager.h"
 #include "game/level/game_process.h"
 
@@ -22,7 +23,8 @@ void SlingShot::Awake() {
 }
 
 void SlingShot::OnStarting() {
-    if (GameManager* gm = GameManager::instance.get()) HighLightPigs = gm->Pigs;
+    if (GameManager* gm = Needed(GameManager::instance, "GameManager", "SlingShot"))
+        HighLightPigs = gm->Pigs;
     if (!HighLightPigs) HighLightPigs = eng::MakeList<Handle<Object>>();
 }
 

@@ -11,18 +11,18 @@
 #include <memory>
 #include <string>
 
-#include "engine/assets/asset_root.h"
 #include "engine/assets/scenes.h"
 #include "engine/assets/templates.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
-#include "engine/render/asset_dir.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/world_factory.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/ui_system.h"
@@ -38,13 +38,11 @@ std::string Names(const eng::Transform& t, int depth = 0) {
 }
 
 std::unique_ptr<eng::World> MakeWorld() {
-    auto world = std::make_unique<eng::World>();
-    world->AddSystem<eng::InputSystem>();
-    world->AddSystem<eng::UiSystem>();
-    world->AddSystem<eng::PhysicsSystem>(world.get());
-    world->AddSystem<eng::DrawSystem>(eng::Renderer::CreateHeadless(320, 180)).SetOnDemand(true);
-    world->AddSystem<eng::AudioSystem>(eng::AudioSystem::Output::Silent);
-    return world;
+    eng::WorldSpec spec;
+    spec.width = 320;
+    spec.height = 180;
+    spec.drawOnDemand = true;
+    return eng::MakeWorld(spec);
 }
 
 // Builds the bytes as template "Fuzz" and runs three frames; the tree's names.
@@ -84,8 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     fuzz::Spit(root / "templates" / "Fuzz.json", bytes);
     fuzz::Spit(root / "scenes" / "Fuzz.json", bytes);
-    eng::SetAssetRoot(root);
-    eng::SetAssetDir(PLONK_ASSET_DIR);  // sprites and sounds: the game's own
+    eng::SetAssetRoot(root);  // sounds are made in code; nothing is drawn
     eng::DataFolder::SetPath(root / "data");
     eng::Prefs::Close();
 

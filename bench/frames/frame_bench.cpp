@@ -53,6 +53,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/context.h"
+#include "engine/runtime/world_factory.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/ui_system.h"
@@ -97,31 +99,22 @@ void Report(const Row& r) {
 // A headless game world as the game runs one: its systems in frame order,
 // the level scene with the preference "Level", drawing on demand.
 struct Game {
+    eng::Context context;  // seed 1, an in-memory preference store
     std::unique_ptr<eng::World> world;
     eng::DrawSystem* draw = nullptr;
 
     explicit Game(int level) {
-        eng::Log::Clear();
-        eng::Input::Reset();
-        eng::Prefs::Close();
         eng::Prefs::SetString("Level", std::to_string(level));
-        eng::Random::Seed(1);
-        world = std::make_unique<eng::World>();
-        world->AddSystem<eng::InputSystem>();
-        world->AddSystem<eng::UiSystem>();
-        world->AddSystem<eng::PhysicsSystem>(world.get());
-        draw = &world->AddSystem<eng::DrawSystem>(eng::Renderer::CreateHeadless());
-        draw->SetOnDemand(true);
-        world->AddSystem<eng::AudioSystem>(eng::AudioSystem::Output::Silent);
+        eng::WorldSpec spec;
+        spec.drawOnDemand = true;
+        world = eng::MakeWorld(spec);
+        draw = eng::DrawSystem::Of(*world);
         if (!eng::InstallScenes(*world) || !world->LoadSceneNow(kLevelScene)) {
             std::fprintf(stderr, "plonk_frame_bench: the level scene cannot be loaded\n");
             std::exit(1);
         }
     }
-    ~Game() {
-        world.reset();
-        eng::Input::Reset();
-    }
+    ~Game() { world.reset(); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world->Frame(kFrame);
@@ -153,7 +146,9 @@ struct Game {
 
 struct Recorder : b2ContactListener {
     std::vector<std::pair<b2Fixture*, b2Fixture*>> begins;
-    void BeginContact(b2Contact* c) override { begins.emplace_back(c->GetFixtureA(), c->GetFixtureB()); }
+    void BeginContact(b2Contact* c) override {
+        begins.emplace_back(c->GetFixtureA(), c->GetFixtureB());
+    }
 };
 
 // A copy of the game's Box2D world: the same bodies, shapes, masses and
@@ -187,7 +182,8 @@ struct Bare {
             d.gravityScale = s->GetGravityScale();
             b2Body* c = world.CreateBody(&d);
             std::vector<const b2Fixture*> fixtures;
-            for (const b2Fixture* f = s->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+            for (const b2Fixture* f = s->GetFixtureList(); f; f = f->GetNext())
+                fixtures.push_back(f);
             for (auto f = fixtures.rbegin(); f != fixtures.rend(); ++f) {
                 b2FixtureDef fd;
                 fd.shape = (*f)->GetShape();
@@ -257,7 +253,8 @@ void Round(Game& g, int frames, double& gameUs, double& bareUs, std::size_t& bod
         auto t0 = Clock::now();
         g.world->Frame(kFrame);
         game += Clock::now() - t0;
-        if (b2World* now = g.Box2D()) moves[static_cast<std::size_t>(i)] = KinematicMoves(*now, bare);
+        if (b2World* now = g.Box2D())
+            moves[static_cast<std::size_t>(i)] = KinematicMoves(*now, bare);
     }
     Clock::duration bareTime{};
     for (int i = 0; i < frames; ++i) {
@@ -358,8 +355,10 @@ struct BareDraw {
             it.call = c;
             if (c.kind == bench::DrawCall::Kind::Geometry && Quad(c) && SameColour(c)) {
                 const SDL_Vertex* v = c.vertices.data();
-                float dx = v[1].position.x - v[0].position.x, dy = v[1].position.y - v[0].position.y;
-                float ex = v[3].position.x - v[0].position.x, ey = v[3].position.y - v[0].position.y;
+                float dx = v[1].position.x - v[0].position.x,
+                      dy = v[1].position.y - v[0].position.y;
+                float ex = v[3].position.x - v[0].position.x,
+                      ey = v[3].position.y - v[0].position.y;
                 float w = std::hypot(dx, dy), h = std::hypot(ex, ey);
                 float cx = (v[0].position.x + v[2].position.x) / 2;
                 float cy = (v[0].position.y + v[2].position.y) / 2;
@@ -382,9 +381,10 @@ struct BareDraw {
                     int flip = SDL_FLIP_NONE;
                     if (v[0].tex_coord.x > v[1].tex_coord.x) flip |= SDL_FLIP_HORIZONTAL;
                     if (v[0].tex_coord.y > v[3].tex_coord.y) flip |= SDL_FLIP_VERTICAL;
-                    it.exact = Exact(c.texture, &srcRect, std::max(1, static_cast<int>(std::lround(w))),
-                                     std::max(1, static_cast<int>(std::lround(h))),
-                                     static_cast<SDL_RendererFlip>(flip));
+                    it.exact =
+                        Exact(c.texture, &srcRect, std::max(1, static_cast<int>(std::lround(w))),
+                              std::max(1, static_cast<int>(std::lround(h))),
+                              static_cast<SDL_RendererFlip>(flip));
                     if (it.exact) {
                         SDL_SetTextureColorMod(it.exact, col.r, col.g, col.b);
                         SDL_SetTextureAlphaMod(it.exact, col.a);
@@ -598,7 +598,8 @@ int main(int argc, char** argv) {
     std::string only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--bare-start" && i + 1 < argc) return BareStart(std::string(argv[i + 1]) == "headless");
+        if (a == "--bare-start" && i + 1 < argc)
+            return BareStart(std::string(argv[i + 1]) == "headless");
         if (a == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--only" && i + 1 < argc) {

@@ -17,7 +17,6 @@ eng::Slot<DailyBonus> DailyBonus::instance;
 
 namespace {
 
-constexpr double kDay = 24 * 3600;
 const char* const kKeys[6] = {"year", "month", "day", "hour", "minit", "second"};
 
 SoundManager* Sound() {

@@ -31,26 +31,30 @@ void Coconut::Start() {
 }
 
 eng::Routine Coconut::Blink() {
+    // Fades out (stops touching), waits, fades back in (touches again from
+    // the start of the fade), waits, and again, while the coconut lives.
     Handle<Object> self(&gameObject());
-    if (Object* o = self.get()) {
-        if (eng::Tween* fade = TweenImageColor(*o, {0, 0, 0, 0}, 2)) {
-            fade->OnComplete([self] {
-                if (Object* g = self.get())
-                    if (auto* c = g->GetComponent<eng::CircleCollider2D>()) c->SetEnabled(false);
-            });
+    for (;;) {
+        if (Object* o = self.get()) {
+            if (eng::Tween* fade = TweenImageColor(*o, {0, 0, 0, 0}, 2)) {
+                fade->OnComplete([self] {
+                    if (Object* g = self.get())
+                        if (auto* c = g->GetComponent<eng::CircleCollider2D>())
+                            c->SetEnabled(false);
+                });
+            }
         }
-    }
-    co_await eng::Wait(4);
-    if (Object* o = self.get()) {
-        if (eng::Tween* back = TweenImageColor(*o, {1, 1, 1, 1}, 1)) {
-            back->OnStart([self] {
-                if (Object* g = self.get())
-                    if (auto* c = g->GetComponent<eng::CircleCollider2D>()) c->SetEnabled(true);
-            });
+        co_await eng::Wait(4);
+        if (Object* o = self.get()) {
+            if (eng::Tween* back = TweenImageColor(*o, {1, 1, 1, 1}, 1)) {
+                back->OnStart([self] {
+                    if (Object* g = self.get())
+                        if (auto* c = g->GetComponent<eng::CircleCollider2D>()) c->SetEnabled(true);
+                });
+            }
         }
+        co_await eng::Wait(1);
     }
-    co_await eng::Wait(1);
-    StartCoroutine(Blink());
 }
 
 void Coconut::OnCollisionEnter2D(const eng::Collision2D& col) {

@@ -275,6 +275,13 @@ void World::Frame(double dt) {
     inFrame_ = true;
     time_.deltaTime = dt;
     for (auto& s : systems_) s->BeginFrame();
+    if (suspended_) {
+        // Only input and drawing; the game and its time stand still.
+        for (auto& s : systems_) s->Draw();
+        ++time_.frameCount;
+        inFrame_ = false;
+        return;
+    }
     RunPendingStarts();
 
     time_.fixedAccumulator += dt;

@@ -97,7 +97,8 @@ class World {
     // a T (ComponentCast<T> gives the T). Do not hold across frames.
     template <class T>
     const std::vector<Component*>& ComponentsOf() {
-        return Tracked(&detail::castTable<T>[0], [](Component* c) { return ComponentCast<T>(c) != nullptr; });
+        return Tracked(&detail::castTable<T>[0],
+                       [](Component* c) { return ComponentCast<T>(c) != nullptr; });
     }
 
     template <class T>
@@ -110,6 +111,12 @@ class World {
 
     // The frame.
     void Frame(double dt);
+    // While suspended (a full-screen ad is in front, as a phone sends the
+    // app to the background), a frame runs the systems' BeginFrame and Draw
+    // only: no starts, physics, frame steps, routines or tweens, and game
+    // time stands still. Set from a BeginFrame, it holds from that frame on.
+    void SetSuspended(bool suspended) { suspended_ = suspended; }
+    bool suspended() const { return suspended_; }
     const TimeState& time() const { return time_; }
     TimeState& time() { return time_; }
 
@@ -198,8 +205,8 @@ class World {
     std::uint64_t uid_ = 0;
     std::vector<Entry> table_;
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<std::unique_ptr<Object>> objects_;  // creation order
-    std::vector<Component*> components_;            // creation order
+    std::vector<std::unique_ptr<Object>> objects_;       // creation order
+    std::vector<Component*> components_;                 // creation order
     std::vector<std::unique_ptr<TrackedList>> tracked_;  // stable addresses
     std::vector<Id> pendingStarts_;
     std::vector<RoutineEntry> routines_;
@@ -218,6 +225,7 @@ class World {
     int pendingScene_ = -1;
     std::string pendingSceneName_;
     bool inFrame_ = false;
+    bool suspended_ = false;
 };
 
 // Shorthands for game code, acting on the current world.

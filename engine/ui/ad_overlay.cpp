@@ -165,6 +165,9 @@ void AdOverlay::BeginFrame() {
 
     World* world = World::Current();
     AdNetwork::Advance(world ? world->time().deltaTime : 0);
+    // The game waits behind a full-screen ad, as it would in the background
+    // on a phone; the outcome of the ad reaches it in the first frame after.
+    if (world) world->SetSuspended(AdNetwork::screen().fullScreen != FullScreen::None);
 
     // The game gets nothing of what the ads took.
     if (covered || bannerPressed_) Input::Consume();

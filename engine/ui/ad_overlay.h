@@ -8,6 +8,7 @@
 // banner), then lets network time pass (AdNetwork::Advance, which delivers
 // the network's events), and then takes this frame's input away from the game
 // while a full-screen ad covers it, and a press that lands on the banner.
+// While a full-screen ad shows, the world is suspended (World::SetSuspended).
 // The draw system paints it last (Paint, through DrawSystem::AddTopLayer).
 #pragma once
 

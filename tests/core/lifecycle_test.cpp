@@ -214,3 +214,22 @@ TEST(Handles, NeverResolveInALaterWorld) {
 }
 
 }  // namespace
+
+TEST_F(Lifecycle, SuspendedFramesRunNoGameAndGameTimeStandsStill) {
+    Object& o = world.CreateObject("a");
+    AddProbe(o, "a");
+    world.Frame(kDt);
+    int ticks = 0;
+    o.GetComponent<Probe>()->InvokeRepeating([&ticks] { ++ticks; }, 0, kDt);
+    world.SetSuspended(true);
+    const double before = world.time().time;
+    for (int i = 0; i < 30; ++i) world.Frame(kDt);
+    EXPECT_EQ(Count("a.Update"), 1);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_DOUBLE_EQ(world.time().time, before);
+    EXPECT_EQ(world.time().frameCount, 31u) << "frames still count";
+    world.SetSuspended(false);
+    world.Frame(kDt);
+    EXPECT_EQ(Count("a.Update"), 2);
+    EXPECT_EQ(ticks, 1);
+}

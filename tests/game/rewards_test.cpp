@@ -359,7 +359,7 @@ TEST(CoinsForVideo, TheTimedCloseLeavesTheStackAloneWhenThePanelIsNoLongerOnTop)
     s += "dump @rewarded\nback\nframes 1\ndump @closedByHand\nwait 2\n";
     s += "dump @afterTimedClose\n";
     // Again, with the settings panel opened over the rewarded view.
-    s += "wait 3\ncall MenuHandler.TapOnVideoBtn\nframes 1\n";
+    s += "video watch\nwait 3\ncall MenuHandler.TapOnVideoBtn\nframes 1\n";
     s += "click " + std::string(kCoins) + "PanelLoadAd/ButtonAds\nwait 5.05\n";
     s += "call MenuHandler.CreateSettingPanel\nwait 2\n";
     ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
@@ -476,6 +476,27 @@ TEST(AdFacade, HeadlessRunsStartWithNoAdsAndAFullScreenAdTakesThePlayersInput) {
     EXPECT_EQ(Obj(closed, "Confirmation"), nullptr) << "the game got neither back nor the press";
     EXPECT_EQ(Cues(closed, "click").size(), 0u);
     EXPECT_NE(Obj(run.Dump("end"), "Confirmation"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The game waits behind a full-screen ad, as a phone keeps it in the
+// background: the paid spin's wheel turns only once the interstitial closes.
+TEST(AdFacade, TheGameWaitsBehindAFullScreenAd) {
+    GameRun run;
+    run.scene = "0";
+    std::string s = "ads ready\nclock " + kNow + "\n" + LastSpin(3600) + "wait 2\n" + OpenBonus();
+    s += "call FortuneWheelManager.TurnWheelPaid\nframes 1\nwait 2\ndump @covered\n";
+    s += "back\nwait 1\ndump @closed\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    const Json& covered = run.Dump("covered");
+    EXPECT_EQ(covered["ads"]["fullScreen"], "interstitial");
+    EXPECT_EQ(Wheel(covered)["_currentLerpRotationTime"], 0);
+    const Json& closed = run.Dump("closed");
+    EXPECT_EQ(closed["ads"]["fullScreen"], "none");
+    EXPECT_NEAR(Wheel(closed)["_currentLerpRotationTime"].get<float>(), 1.0, 0.02);
 }
 
 }  // namespace

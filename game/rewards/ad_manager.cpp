@@ -8,6 +8,7 @@
 #include "game/level/game_manager.h"
 #include "game/menu/menu_handler.h"
 #include "game/menu/stack_manager.h"
+#include "game/score/result_screen.h"
 
 namespace game {
 
@@ -24,22 +25,6 @@ eng::PerThread<std::atomic<bool>> AdManager::isVideoFinished;
 namespace {
 
 constexpr double kFirstRetry = 1, kLongestRetry = 60;
-
-// Score mode's result screen, reached by its registered name so that the
-// facade does not depend on score mode. Returns whether one was there.
-bool KeepPlaying() {
-    eng::Component* screen = eng::CurrentWorld().FindComponent("ResultScreen");
-    const eng::TypeInfo* type = eng::Registry::Get().Find("ResultScreen");
-    const eng::MethodInfo* keep = type ? type->FindMethod("KeepPlaying") : nullptr;
-    if (!screen || !keep) return false;
-    std::string why;
-    keep->call(*screen, "", why);
-    return true;
-}
-
-bool ResultScreenExists() {
-    return eng::CurrentWorld().FindComponent("ResultScreen") != nullptr;
-}
 
 }  // namespace
 
@@ -202,7 +187,7 @@ void AdManager::Dispatch() {
     StackManager* stack = StackManager::Instance.get();
     // A request whose screen has gone would swallow the outcome: withdraw it.
     if (stack && stack->IsContinueToGame && !GameManager::instance) stack->IsContinueToGame = false;
-    if (stack && stack->IsKeepPlaying && !ResultScreenExists()) stack->IsKeepPlaying = false;
+    if (stack && stack->IsKeepPlaying && !ResultScreen::Instance) stack->IsKeepPlaying = false;
 
     if (isAdWatched->exchange(false)) {
         if (stack && stack->IsContinueToGame) {
@@ -212,7 +197,7 @@ void AdManager::Dispatch() {
             gm->ContinueGame();
         } else if (stack && stack->IsKeepPlaying) {
             stack->IsKeepPlaying = false;
-            KeepPlaying();
+            ResultScreen::Instance->KeepPlaying();
         } else if (MenuHandler* menu = MenuHandler::Instance.get()) {
             menu->RewardPlonkarooUser();
         }

@@ -18,6 +18,7 @@
 // bare...). Lines starting with "=" are for bench/compare.sh.
 //
 //   plonk_frame_bench [--rounds N] [--only a|b|c]
+//   plonk_frame_bench --profile LEVEL FRAMES   (the game's frames alone, at rest)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -600,6 +601,14 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--bare-start" && i + 1 < argc)
             return BareStart(std::string(argv[i + 1]) == "headless");
+        if (a == "--profile" && i + 2 < argc) {
+            // Only the game's frames of one level at rest, for a profiler.
+            eng::Log::SetEcho(false);
+            eng::Screen::SetSize(1280, 720);
+            Game g(std::atoi(argv[i + 1]));
+            g.Frames(60 + std::atoi(argv[i + 2]));
+            return 0;
+        }
         if (a == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--only" && i + 1 < argc) {

@@ -10,16 +10,34 @@ Object::Object(World& world, std::string name)
 
 Object::~Object() = default;
 
+namespace detail {
+namespace {
+thread_local std::uint64_t g_hierarchyChanges = 1;
+}  // namespace
+std::uint64_t HierarchyChanges() {
+    return g_hierarchyChanges;
+}
+void HierarchyChanged() {
+    ++g_hierarchyChanges;
+}
+}  // namespace detail
+
 bool Object::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->gameObject().active_) return false;
-    return !dead_;
+    std::uint64_t now = detail::HierarchyChanges();
+    if (activeAt_ == now) return activeKept_;
+    bool active = !dead_;
+    for (const Transform* t = &transform_; t && active; t = t->parent())
+        if (!t->gameObject().active_) active = false;
+    activeKept_ = active;
+    activeAt_ = now;
+    return active;
 }
 
 void Object::SetActive(bool active) {
     if (dead_ || active_ == active) return;
     bool wasActive = activeInHierarchy();
     active_ = active;
+    detail::HierarchyChanged();
     if (!wasActive && activeInHierarchy())
         world_.OnActivated(*this);
     else if (wasActive && !activeInHierarchy())

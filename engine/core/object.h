@@ -30,6 +30,10 @@ template <class T>
 inline std::atomic<int> castTable[kMaxComponentClasses];
 // The index of the component's class (assigned on first use).
 int ComponentClassIndex(const Component& c);
+// Counts changes (on this thread) that can change whether an object is
+// active in the hierarchy: active flags, parents, destruction.
+std::uint64_t HierarchyChanges();
+void HierarchyChanged();
 template <class T>
 int FillCast(Component* c, int index);
 }  // namespace detail
@@ -51,6 +55,7 @@ class Object {
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool activeSelf() const { return active_; }
+    // Kept between changes to any active flag, parent or destruction.
     bool activeInHierarchy() const;
     // Switching an object on wakes (Awake) every component below it that has
     // not woken yet, and queues their starts.
@@ -106,6 +111,8 @@ class Object {
     bool dead_ = false;
     bool dontDestroyOnLoad_ = false;
     bool constructing_ = false;
+    mutable bool activeKept_ = false;
+    mutable std::uint64_t activeAt_ = 0;  // HierarchyChanges() when activeKept_ was found
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

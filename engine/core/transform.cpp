@@ -6,6 +6,49 @@
 
 namespace eng {
 
+namespace {
+thread_local std::uint64_t g_changes = 0;
+}  // namespace
+
+std::uint64_t Transform::changeCount() {
+    return g_changes;
+}
+
+void Transform::Changed() {
+    ++g_changes;
+    if (kept_) Forget();
+}
+
+void Transform::Forget() const {
+    kept_ = false;
+    for (const Transform* c : children_)
+        if (c->kept_) c->Forget();
+}
+
+void Transform::Keep() const {
+    if (kept_) return;
+    if (parent_) parent_->Keep();
+    Vec3 lp = localPosition();
+    local_ = Affine::TRS(lp.xy(), localRot_, localScale_.xy());
+    // The same sums and products, in the same order, as walking the chain
+    // afresh would give.
+    Affine m = local_;
+    for (const Transform* t = parent_; t; t = t->parent_) m = t->local_ * m;
+    world_ = m;
+    float z = 0;
+    z += lp.z;
+    for (const Transform* t = parent_; t; t = t->parent_) z += t->localPosition().z;
+    position_ = {m.tx, m.ty, z};
+    float r = 0;
+    for (const Transform* t = this; t; t = t->parent_) r += t->localRot_;
+    rotation_ = r;
+    Vec3 sc = localScale_;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        sc = {sc.x * t->localScale_.x, sc.y * t->localScale_.y, sc.z * t->localScale_.z};
+    lossyScale_ = sc;
+    kept_ = true;
+}
+
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
     return children_[static_cast<std::size_t>(index)];
@@ -66,6 +109,8 @@ void Transform::DetachFromParent() {
     auto& s = parent_->children_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
     parent_ = nullptr;
+    detail::HierarchyChanged();
+    Changed();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -79,10 +124,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    detail::HierarchyChanged();
+    Changed();
     if (worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        Assign(localScale_, Vec3{div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
         SetRotation(wr);
         SetPosition(wp);
     }
@@ -95,6 +142,7 @@ void Transform::MakeRect() {
     isRect_ = true;
     anchored_ = localPos_.xy();
     localZ_ = localPos_.z;
+    Changed();
 }
 
 Vec2 Transform::size() const {
@@ -126,28 +174,26 @@ Vec3 Transform::localPosition() const {
 
 void Transform::SetLocalPosition(Vec3 p) {
     if (!isRect_) {
-        localPos_ = p;
+        Assign(localPos_, p);
         return;
     }
-    anchored_ = p.xy() - AnchorOrigin();
-    localZ_ = p.z;
+    Assign(anchored_, p.xy() - AnchorOrigin());
+    Assign(localZ_, p.z);
 }
 
 Affine Transform::localMatrix() const {
-    return Affine::TRS(localPosition().xy(), localRot_, localScale_.xy());
+    Keep();
+    return local_;
 }
 
 Affine Transform::worldMatrix() const {
-    Affine m = localMatrix();
-    for (const Transform* t = parent_; t; t = t->parent_) m = t->localMatrix() * m;
-    return m;
+    Keep();
+    return world_;
 }
 
 Vec3 Transform::position() const {
-    Affine m = worldMatrix();
-    float z = 0;
-    for (const Transform* t = this; t; t = t->parent_) z += t->localPosition().z;
-    return {m.tx, m.ty, z};
+    Keep();
+    return position_;
 }
 
 void Transform::SetPosition(Vec3 p) {
@@ -160,20 +206,17 @@ void Transform::SetPosition(Vec3 p) {
 }
 
 float Transform::rotation() const {
-    float r = 0;
-    for (const Transform* t = this; t; t = t->parent_) r += t->localRot_;
-    return r;
+    Keep();
+    return rotation_;
 }
 
 void Transform::SetRotation(float degrees) {
-    localRot_ = parent_ ? degrees - parent_->rotation() : degrees;
+    Assign(localRot_, parent_ ? degrees - parent_->rotation() : degrees);
 }
 
 Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale_;
-    for (const Transform* t = parent_; t; t = t->parent_)
-        s = {s.x * t->localScale_.x, s.y * t->localScale_.y, s.z * t->localScale_.z};
-    return s;
+    Keep();
+    return lossyScale_;
 }
 
 }  // namespace eng

@@ -4,6 +4,8 @@
 // anchors, pivot and anchored position inside the parent's rectangle.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -48,9 +50,9 @@ class Transform {
     Vec3 localPosition() const;
     void SetLocalPosition(Vec3 p);
     float localRotation() const { return localRot_; }
-    void SetLocalRotation(float degrees) { localRot_ = degrees; }
+    void SetLocalRotation(float degrees) { Assign(localRot_, degrees); }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) { Assign(localScale_, s); }
 
     // World placement.
     Vec3 position() const;
@@ -59,6 +61,8 @@ class Transform {
     void SetRotation(float degrees);
     Vec3 lossyScale() const;
 
+    // The world placement is kept between changes: any change to a
+    // transform forgets what it and everything below it kept.
     Affine localMatrix() const;
     Affine worldMatrix() const;
     Vec2 TransformPoint(Vec2 local) const { return worldMatrix().Apply(local); }
@@ -73,27 +77,45 @@ class Transform {
     Vec2 pivot() const { return pivot_; }
     Vec2 sizeDelta() const { return sizeDelta_; }
     void SetAnchors(Vec2 min, Vec2 max) {
-        anchorMin_ = min;
-        anchorMax_ = max;
+        Assign(anchorMin_, min);
+        Assign(anchorMax_, max);
     }
-    void SetPivot(Vec2 p) { pivot_ = p; }
-    void SetSizeDelta(Vec2 s) { sizeDelta_ = s; }
+    void SetPivot(Vec2 p) { Assign(pivot_, p); }
+    void SetSizeDelta(Vec2 s) { Assign(sizeDelta_, s); }
     Vec2 anchoredPosition() const { return anchored_; }
-    void SetAnchoredPosition(Vec2 p) { anchored_ = p; }
+    void SetAnchoredPosition(Vec2 p) { Assign(anchored_, p); }
     // Anchored position and local z together.
     void SetAnchoredPosition3D(Vec3 p) {
-        anchored_ = p.xy();
-        localZ_ = p.z;
+        Assign(anchored_, p.xy());
+        Assign(localZ_, p.z);
     }
     Vec3 anchoredPosition3D() const { return {anchored_, localZ_}; }
     // The resolved rectangle, relative to this transform's own pivot.
     Rect rect() const;
     Vec2 size() const;
 
+    // Bumped by every change to any transform of the thread (placement or
+    // hierarchy): a reader that kept something derived from transforms can
+    // tell whether it may still hold.
+    static std::uint64_t changeCount();
+
   private:
     friend class Object;
     friend class World;
     void DetachFromParent();
+    // Stores a field; a new value (bit for bit) forgets the kept placements.
+    template <class V>
+    void Assign(V& field, const V& value) {
+        if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+        field = value;
+        Changed();
+    }
+    // Forgets the kept placement of this transform and everything below it.
+    // A kept transform always has kept ancestors, so the walk stops at the
+    // first one that keeps nothing.
+    void Changed();
+    void Forget() const;
+    void Keep() const;
     // Where the anchor frame puts the pivot when the anchored position is 0.
     Vec2 AnchorOrigin() const;
 
@@ -110,6 +132,12 @@ class Transform {
     Vec2 sizeDelta_{100, 100};
     Vec2 anchored_;
     float localZ_ = 0;
+
+    // What was kept (valid while kept_).
+    mutable bool kept_ = false;
+    mutable Affine local_, world_;
+    mutable Vec3 position_, lossyScale_;
+    mutable float rotation_ = 0;
 };
 
 }  // namespace eng

@@ -199,6 +199,7 @@ void World::OnEnabled(Component& c) {
 
 void World::MarkDead(Object& o) {
     o.dead_ = true;
+    detail::HierarchyChanged();
     for (auto& c : o.components_) {
         if (c->dead_) continue;
         c->dead_ = true;

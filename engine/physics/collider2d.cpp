@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
@@ -65,6 +66,25 @@ bool Finite(Vec2 v) {
 }
 
 }  // namespace
+
+bool Collider2D::SameShape(ShapeKey& key, Vec2 scale) const {
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    Vec2 size = ShapeSize();
+    const std::vector<Vec2>* points = ShapePoints();
+    static const std::vector<Vec2> kNone;
+    const std::vector<Vec2>& pts = points ? *points : kNone;
+    bool equal = key.set && same(key.scale, scale) && same(key.offset, offset) &&
+                 same(key.size, size) && key.points.size() == pts.size() &&
+                 (pts.empty() ||
+                  std::memcmp(key.points.data(), pts.data(), pts.size() * sizeof(Vec2)) == 0);
+    if (equal) return true;
+    key.set = true;
+    key.scale = scale;
+    key.offset = offset;
+    key.size = size;
+    key.points = pts;
+    return false;
+}
 
 void Collider2D::Awake() {
     if (std::string p = Problem(); !p.empty())

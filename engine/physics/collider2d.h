@@ -34,6 +34,14 @@ struct ShapeDesc {
     bool operator==(const ShapeDesc&) const = default;
 };
 
+// What a collider's shape was last worked out from (the physics system's
+// change check): its own fields and the world scale, bit for bit.
+struct ShapeKey {
+    bool set = false;
+    Vec2 scale, offset, size;
+    std::vector<Vec2> points;
+};
+
 class Collider2D : public Component {
   public:
     bool isTrigger = false;
@@ -45,11 +53,19 @@ class Collider2D : public Component {
     virtual ShapeDesc Shape(Vec2 scale) const = 0;
     // What is wrong with the data, or "" when it is usable.
     virtual std::string Problem() const = 0;
+    // Whether Shape(scale) would give what it gave when `key` was stored;
+    // if not, stores the present inputs in `key`.
+    bool SameShape(ShapeKey& key, Vec2 scale) const;
 
     // Registers with the world's PhysicsSystem, and reports bad data once.
     void Awake() override;
 
   protected:
+    // The shape's own inputs besides offset: a size (or radius in .x) and
+    // corners.
+    virtual Vec2 ShapeSize() const { return {}; }
+    virtual const std::vector<Vec2>* ShapePoints() const { return nullptr; }
+
     template <class T>
     static void ReflectCommon(TypeBuilder<T>& t) {
         t.Field("isTrigger", static_cast<bool T::*>(&Collider2D::isTrigger));
@@ -67,6 +83,9 @@ class CircleCollider2D : public Collider2D {
     ShapeDesc Shape(Vec2 scale) const override;
     std::string Problem() const override;
     static void Reflect(TypeBuilder<CircleCollider2D>& t);
+
+  protected:
+    Vec2 ShapeSize() const override { return {radius, 0}; }
 };
 
 class BoxCollider2D : public Collider2D {
@@ -77,6 +96,9 @@ class BoxCollider2D : public Collider2D {
     ShapeDesc Shape(Vec2 scale) const override;
     std::string Problem() const override;
     static void Reflect(TypeBuilder<BoxCollider2D>& t);
+
+  protected:
+    Vec2 ShapeSize() const override { return size; }
 };
 
 class PolygonCollider2D : public Collider2D {
@@ -89,6 +111,9 @@ class PolygonCollider2D : public Collider2D {
     ShapeDesc Shape(Vec2 scale) const override;
     std::string Problem() const override;
     static void Reflect(TypeBuilder<PolygonCollider2D>& t);
+
+  protected:
+    const std::vector<Vec2>* ShapePoints() const override { return &points; }
 };
 
 }  // namespace eng

@@ -87,6 +87,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
         Id collider;
         b2Fixture* fixture = nullptr;  // null while the shape is None
         ShapeDesc shape;
+        ShapeKey key;  // what `shape` was made from
     };
     struct BodyRec {
         Id object;
@@ -240,53 +241,70 @@ struct PhysicsSystem::Impl : b2ContactListener {
 
     // Brings the body's fixtures in line with the object's enabled colliders;
     // returns whether any shape changed (the mass must be spread again).
+    std::vector<FixtureRec> nextFixtures;  // scratch for SyncFixtures
+    std::vector<bool> keptFixtures;
+
     bool SyncFixtures(BodyRec& r, Object& o, Vec2 scale) {
         b2Body& body = *r.body;
-        std::vector<FixtureRec> next;
-        std::vector<bool> kept(r.fixtures.size(), false);
+        std::vector<FixtureRec>& next = nextFixtures;
+        next.clear();
+        keptFixtures.assign(r.fixtures.size(), false);
         bool changed = false, reshaped = false;
         for (auto& c : o.components()) {
             Collider2D* col = nullptr;
             if (!LiveCollider(*c, col)) continue;
-            ShapeDesc s = col->Shape(scale);
-            if (!Usable(s)) s = ShapeDesc{};  // overflowing data: nothing to touch with
             FixtureRec* old = nullptr;
             for (std::size_t i = 0; i < r.fixtures.size(); ++i)
-                if (!kept[i] && r.fixtures[i].collider == col->id()) {
-                    kept[i] = true;
+                if (!keptFixtures[i] && r.fixtures[i].collider == col->id()) {
+                    keptFixtures[i] = true;
                     old = &r.fixtures[i];
                     break;
                 }
-            FixtureRec f{col->id(), old ? old->fixture : nullptr, s};
-            if (f.fixture && s.kind != ShapeDesc::Kind::None) {
-                if (!(old->shape == s)) {
-                    if (Reshape(*f.fixture, s)) {
-                        reshaped = true;
-                    } else {
-                        body.DestroyFixture(f.fixture);
-                        f.fixture = MakeFixture(body, *col, s);
+            FixtureRec f;
+            f.collider = col->id();
+            if (old) {
+                f.fixture = old->fixture;
+                f.shape = std::move(old->shape);
+                f.key = std::move(old->key);
+            }
+            // The shape is worked out again only when what it is made from changed.
+            if (!old || !col->SameShape(f.key, scale)) {
+                if (!old) col->SameShape(f.key, scale);
+                ShapeDesc s = col->Shape(scale);
+                if (!Usable(s)) s = ShapeDesc{};  // overflowing data: nothing to touch with
+                if (f.fixture && s.kind != ShapeDesc::Kind::None) {
+                    if (!(f.shape == s)) {
+                        if (Reshape(*f.fixture, s)) {
+                            reshaped = true;
+                        } else {
+                            body.DestroyFixture(f.fixture);
+                            f.fixture = MakeFixture(body, *col, s);
+                        }
+                        changed = true;
                     }
+                } else if (f.fixture) {
+                    body.DestroyFixture(f.fixture);
+                    f.fixture = nullptr;
+                    changed = true;
+                } else if (s.kind != ShapeDesc::Kind::None) {
+                    f.fixture = MakeFixture(body, *col, s);
                     changed = true;
                 }
+                f.shape = std::move(s);
+            }
+            if (f.fixture) {
                 if (f.fixture->IsSensor() != col->isTrigger) f.fixture->SetSensor(col->isTrigger);
                 f.fixture->SetFriction(std::max(0.0f, col->friction));
                 f.fixture->SetRestitution(std::max(0.0f, col->bounciness));
-            } else if (f.fixture) {
-                body.DestroyFixture(f.fixture);
-                f.fixture = nullptr;
-                changed = true;
-            } else if (s.kind != ShapeDesc::Kind::None) {
-                f.fixture = MakeFixture(body, *col, s);
-                changed = true;
             }
             next.push_back(std::move(f));
         }
         for (std::size_t i = 0; i < r.fixtures.size(); ++i)
-            if (!kept[i] && r.fixtures[i].fixture) {
+            if (!keptFixtures[i] && r.fixtures[i].fixture) {
                 body.DestroyFixture(r.fixtures[i].fixture);
                 changed = true;
             }
-        r.fixtures = std::move(next);
+        std::swap(r.fixtures, next);
         // Refreshes the broad-phase boxes of shapes changed in place.
         if (reshaped) body.SetTransform(body.GetPosition(), body.GetAngle());
         // A sleeping body would not notice its new shape.

@@ -463,6 +463,7 @@ void World::AdvanceAnimations(double dt) {
 // ---------------------------------------------------------------- end of frame
 
 void World::Flush() {
+    const bool died = anyDead_;
     // OnDestroy may destroy more; go on until nothing new has died.
     while (anyDead_) {
         anyDead_ = false;
@@ -480,6 +481,7 @@ void World::Flush() {
         return true;
     });
     std::erase_if(tweens_, [this](auto& t) { return !t->alive() || !IsAlive(t->target_); });
+    if (!died) return;  // only deaths leave components and objects to free
     std::erase_if(components_, [](Component* c) { return c->dead_; });
     for (auto& t : tracked_) std::erase_if(t->list, [](Component* c) { return c->dead_; });
     for (auto& o : objects_)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 
 namespace eng {
 
@@ -168,9 +169,32 @@ void ArrangePass(Transform& t) {
     if (auto* g = t.gameObject().GetComponent<LayoutGroup>(); g && g->enabled()) g->Arrange();
     for (Transform* c : t.children()) ArrangePass(*c);
 }
+
+// Whether any enabled layout component lies on the active path below root
+// (the passes reach nothing else).
+template <class T>
+bool AnyUnder(World& w, const Transform& root) {
+    for (Component* c : w.ComponentsOf<T>()) {
+        if (c->destroyed() || !c->enabled()) continue;
+        const Transform* t = &c->transform();
+        bool reached = false;
+        for (; t; t = t->parent()) {
+            const Object& o = t->gameObject();
+            if (!o.activeSelf() || o.destroyed()) break;
+            if (t == &root) {
+                reached = true;
+                break;
+            }
+        }
+        if (reached) return true;
+    }
+    return false;
+}
 }  // namespace
 
 void RebuildLayout(Transform& root) {
+    World& w = root.gameObject().world();
+    if (!AnyUnder<ContentSizeFitter>(w, root) && !AnyUnder<LayoutGroup>(w, root)) return;
     FitPass(root);
     ArrangePass(root);
 }

@@ -7,6 +7,7 @@
 //   "menu_music" the menu's loop (seamless).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,17 @@ class ClipLibrary {
     static const AudioClip* Get(std::string_view name);
     // Makes every clip now, so the first play of each costs nothing (start-up).
     static void BuildAll();
+    // Keeps synthesised clips in `folder` (made when needed) and reads them
+    // back in later runs instead of synthesising again; a file is named by a
+    // hash of the clip's recipe (the synthesiser's source, the clip's name
+    // and the sample rate), so a changed recipe never reads an old sound.
+    // Unreadable files are made again; writes are atomic. Empty: no cache.
+    static void UseCacheFolder(const std::filesystem::path& folder);
+    // $XDG_CACHE_HOME/plonkaroo (else ~/.cache/plonkaroo); empty without either.
+    static std::filesystem::path DefaultCacheFolder();
+    // The cache file of a clip in `folder`.
+    static std::filesystem::path CacheFile(const std::filesystem::path& folder,
+                                           std::string_view name);
     static const std::vector<std::string>& Names();
 };
 

@@ -75,8 +75,10 @@ AudioSystem::AudioSystem(Output output) {
     }
     open_ = deviceTaken = true;
     channelOwner_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
-    // Make every clip now rather than stall a frame on its first play.
-    // Headless runs make them lazily: most never play half of them.
+    // Make every clip now rather than stall a frame on its first play, from
+    // the sound cache after the first run. Headless runs make them lazily:
+    // most never play half of them.
+    ClipLibrary::UseCacheFolder(ClipLibrary::DefaultCacheFolder());
     for (const std::string& name : ClipLibrary::Names())
         if (const AudioClip* clip = ClipLibrary::Get(name)) ChunkFor(*clip);
 }

@@ -1,5 +1,7 @@
 #include "engine/render/renderer.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -223,6 +225,12 @@ std::uint64_t Renderer::RecordedHash() const {
         Mix(h, &call.indexCount, sizeof call.indexCount);
         Mix(h, &call.setsClip, sizeof call.setsClip);
         if (call.setsClip && call.clipped) Mix(h, &call.clip, sizeof call.clip);
+        if (call.copy) {
+            Mix(h, &call.src, sizeof call.src);
+            Mix(h, &call.dst, sizeof call.dst);
+            Mix(h, &call.flip, sizeof call.flip);
+            Mix(h, &call.color, sizeof call.color);
+        }
     }
     Mix(h, vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
     Mix(h, indices_.data(), indices_.size() * sizeof(int));
@@ -236,15 +244,21 @@ void Renderer::Replay() {
     SDL_Color c = ToSdl(clear_);
     SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, 255);
     SDL_RenderClear(sdl);
+    replaying_ = true;
     for (const Call& call : calls_) {
         if (call.setsClip) {
             SDL_RenderSetClipRect(sdl, call.clipped ? &call.clip : nullptr);
+            continue;
+        }
+        if (call.copy) {
+            Copy(call);
             continue;
         }
         SDL_RenderGeometry(sdl, call.texture, vertices_.data() + call.firstVertex, call.vertexCount,
                            call.indexCount ? indices_.data() + call.firstIndex : nullptr,
                            call.indexCount);
     }
+    replaying_ = false;
     SDL_RenderSetClipRect(sdl, nullptr);
 }
 
@@ -427,9 +441,84 @@ void Renderer::FillRect(const Affine& m, Rect local, Color color) {
     DrawTexture(nullptr, m, local, {0, 0, 1, 1}, color);
 }
 
+namespace {
+int RoundPx(float v) {
+    return static_cast<int>(std::lround(v));
+}
+}  // namespace
+
+bool Renderer::CopyAligned(SDL_Texture* texture, const Affine& m, Rect r, Rect uv, SDL_Color c) {
+    // Only a map without rotation or shear keeps the quad a pixel rectangle.
+    if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0) return false;
+    Vec2 p0 = m.Apply({r.x, r.y}), p1 = m.Apply({r.x + r.w, r.y + r.h});
+    float x0 = std::min(p0.x, p1.x), x1 = std::max(p0.x, p1.x);
+    float y0 = std::min(p0.y, p1.y), y1 = std::max(p0.y, p1.y);
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1) ||
+        x1 - x0 > 1e6f || y1 - y0 > 1e6f)
+        return false;
+    Call call;
+    call.copy = true;
+    call.texture = texture;
+    call.color = c;
+    call.dst = {RoundPx(x0), RoundPx(y0), RoundPx(x1) - RoundPx(x0), RoundPx(y1) - RoundPx(y0)};
+    SDL_Rect& dst = call.dst;
+    if (dst.w <= 0 || dst.h <= 0) return true;  // less than half a pixel: nothing shows
+    if (!texture) {
+        Copy(call);
+        return true;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    // Which way the texture runs on screen: u along +x of local units, v
+    // from the top edge of the rect down (y up locally, down on screen).
+    int flip = SDL_FLIP_NONE;
+    if ((m.a < 0) != (uv.w < 0)) flip |= SDL_FLIP_HORIZONTAL;
+    if ((m.d > 0) != (uv.h < 0)) flip |= SDL_FLIP_VERTICAL;
+    float u0 = std::min(uv.x, uv.x + uv.w), v0 = std::min(uv.y, uv.y + uv.h);
+    SDL_Rect& src = call.src;
+    src = {RoundPx(u0 * static_cast<float>(tw)), RoundPx(v0 * static_cast<float>(th)),
+           RoundPx(std::fabs(uv.w) * static_cast<float>(tw)),
+           RoundPx(std::fabs(uv.h) * static_cast<float>(th))};
+    src.w = std::min(src.w, tw - src.x);
+    src.h = std::min(src.h, th - src.y);
+    if (src.w <= 0 || src.h <= 0) return true;
+    // A texture made for this size is copied pixel for pixel; rounding the
+    // edges may leave the rect a pixel off its size.
+    if (std::abs(dst.w - src.w) <= 1) dst.w = src.w;
+    if (std::abs(dst.h - src.h) <= 1) dst.h = src.h;
+    call.flip = flip;
+    Copy(call);
+    return true;
+}
+
+void Renderer::Copy(const Call& call) {
+    if (record_ && !replaying_) {
+        calls_.push_back(call);
+        return;
+    }
+    SDL_Renderer* sdl = renderer_.get();
+    const SDL_Color& c = call.color;
+    if (!call.texture) {
+        SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(sdl, &call.dst);
+        return;
+    }
+    SDL_SetTextureColorMod(call.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(call.texture, c.a);
+    if (call.flip == SDL_FLIP_NONE)
+        SDL_RenderCopy(sdl, call.texture, &call.src, &call.dst);
+    else
+        SDL_RenderCopyEx(sdl, call.texture, &call.src, &call.dst, 0, nullptr,
+                         static_cast<SDL_RendererFlip>(call.flip));
+    SDL_SetTextureColorMod(call.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(call.texture, 255);
+}
+
 void Renderer::DrawTexture(SDL_Texture* texture, const Affine& m, Rect r, Rect uv, Color tint) {
     if (tint.a <= 0 || r.w == 0 || r.h == 0) return;
     SDL_Color c = ToSdl(tint);
+    // Unrotated quads are copies (much cheaper than triangles in software).
+    if (CopyAligned(texture, m, r, uv, c)) return;
     auto vert = [&](float x, float y, float u, float v) {
         Vec2 p = m.Apply({x, y});
         return SDL_Vertex{{p.x, p.y}, c, {u, v}};

@@ -105,7 +105,15 @@ class Renderer {
         int firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
         bool setsClip = false, clipped = false;
         SDL_Rect clip{};
+        // A copy (or, without a texture, a filled rect) instead of triangles.
+        bool copy = false;
+        SDL_Rect src{}, dst{};
+        int flip = SDL_FLIP_NONE;
+        SDL_Color color{255, 255, 255, 255};
     };
+    // DrawTexture's path for unrotated quads; false when m rotates or shears.
+    bool CopyAligned(SDL_Texture* texture, const Affine& m, Rect r, Rect uv, SDL_Color c);
+    void Copy(const Call& call);
 
     WindowPtr window_;
     SurfacePtr surface_;  // headless target
@@ -123,6 +131,7 @@ class Renderer {
 
     // The window's frame, as recorded.
     bool record_ = false;
+    bool replaying_ = false;  // Replay is drawing the recorded calls
     Color clear_{};
     std::vector<Call> calls_;
     std::vector<SDL_Vertex> vertices_;

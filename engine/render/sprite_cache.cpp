@@ -77,6 +77,36 @@ bool DeclaredSize(const std::string& bytes, Vec2& size) {
 
 }  // namespace
 
+bool SpriteCache::StatedSize(std::string_view svg, Vec2& size) {
+    std::size_t open = svg.find("<svg");
+    if (open == std::string_view::npos) return false;
+    std::size_t close = svg.find('>', open);
+    if (close == std::string_view::npos) return false;
+    std::string_view tag = svg.substr(open, close - open);
+    // A whole positive number of pixels, as in width="1600".
+    auto number = [&](std::string_view attr, float& out) {
+        std::string key = " " + std::string(attr) + "=\"";
+        std::size_t at = tag.find(key);
+        if (at == std::string_view::npos) return false;
+        at += key.size();
+        std::size_t end = tag.find('"', at);
+        if (end == std::string_view::npos) return false;
+        std::string text(tag.substr(at, end - at));
+        if (text.size() > 2 && text.compare(text.size() - 2, 2, "px") == 0)
+            text.resize(text.size() - 2);
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        char* stop = nullptr;
+        out = std::strtof(text.c_str(), &stop);
+        return stop && *stop == '\0' && out > 0 && out <= 16384;
+    };
+    float w = 0, h = 0;
+    if (!number("width", w) || !number("height", h)) return false;
+    // Rasterised at its own size, the image is this many whole pixels.
+    size = {std::ceil(w), std::ceil(h)};
+    return true;
+}
+
 std::string SpriteCache::PathOf(const std::string& name) {
     return (AssetRoot() / "sprites" / (name + ".svg")).string();
 }
@@ -110,6 +140,14 @@ const SpriteCache::Source& SpriteCache::Load(const std::string& name) {
         // would otherwise take gigabytes and seconds.
         Vec2 declared;
         int box = 0;
+        if (StatedSize(src.bytes, declared) && declared.x <= kMaxRaster &&
+            declared.y <= kMaxRaster) {
+            // Whole pixels stated outright are the rasterised size: no need
+            // to rasterise the file just to learn it.
+            src.ok = true;
+            src.size = declared;
+            return sources_.emplace(name, std::move(src)).first->second;
+        }
         if (!DeclaredSize(src.bytes, declared)) {
             box = kProbeBox;
             Log::Warn("RENDER", path + ": declares no size; sized to fit " +
@@ -141,30 +179,56 @@ bool SpriteCache::NaturalSize(const std::string& name, Vec2& size) {
     return src.ok;
 }
 
+SDL_Texture* SpriteCache::Rasterise(const Source& src, const std::string& name, int width,
+                                     int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+    SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr);
+    if (rw) SDL_RWclose(rw);
+    TexturePtr tex(s ? SDL_CreateTextureFromSurface(renderer_, s.get()) : nullptr);
+    if (!tex) {
+        Log::Warn("RENDER", PathOf(name) + ": cannot rasterise at " + std::to_string(height) +
+                                " px (" + SDL_GetError() + ")");
+    } else {
+        SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex.get(), SDL_ScaleModeLinear);
+    }
+    SDL_Texture* raw = tex.get();
+    textures_[Key{name, width, height}] = Entry{std::move(tex), frame_};
+    return raw;
+}
+
 SDL_Texture* SpriteCache::Get(const std::string& name, float pixelWidth, float pixelHeight) {
     const Source& src = Load(name);
     if (!src.ok || !renderer_) return nullptr;
-    float h = std::max(std::fabs(pixelHeight), std::fabs(pixelWidth) * src.size.y / src.size.x);
-    int bucket = Bucket(h);
-    auto key = std::make_pair(name, bucket);
-    auto it = textures_.find(key);
-    if (it == textures_.end()) {
-        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-        // Width 0 keeps the file's aspect; a very wide sprite is fitted into
-        // kMaxRaster across instead.
-        const bool wide = bucket * src.size.x / src.size.y > kMaxRaster;
-        SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, wide ? kMaxRaster : 0, bucket) : nullptr);
-        if (rw) SDL_RWclose(rw);
-        TexturePtr tex(s ? SDL_CreateTextureFromSurface(renderer_, s.get()) : nullptr);
-        if (!tex) {
-            Log::Warn("RENDER", PathOf(name) + ": cannot rasterise at " + std::to_string(bucket) +
-                                    " px (" + SDL_GetError() + ")");
-        } else {
-            SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(tex.get(), SDL_ScaleModeLinear);
+    int w = std::max(1, static_cast<int>(std::lround(std::fabs(pixelWidth))));
+    int h = std::max(1, static_cast<int>(std::lround(std::fabs(pixelHeight))));
+    if (w <= kMaxRaster && h <= kMaxRaster) {
+        Key exact{name, w, h};
+        if (auto it = textures_.find(exact); it != textures_.end()) {
+            it->second.lastUsed = frame_;
+            return it->second.texture.get();
         }
-        it = textures_.emplace(key, Entry{std::move(tex), frame_}).first;
+        // Exact when the size has held since the last frame, or when the
+        // sprite has no texture yet; a size changing every frame would
+        // otherwise be rasterised every frame.
+        auto asked = asked_.find(exact);
+        bool steady = asked != asked_.end() && asked->second.lastUsed + 1 >= frame_;
+        auto first = textures_.lower_bound(Key{name, -1, -1});
+        bool none = first == textures_.end() || std::get<0>(first->first) != name;
+        if (asked == asked_.end())
+            asked_.emplace(exact, Entry{nullptr, frame_});
+        else
+            asked->second.lastUsed = frame_;
+        if (steady || none) return Rasterise(src, name, w, h);
     }
+    float fh = std::max(std::fabs(pixelHeight), std::fabs(pixelWidth) * src.size.y / src.size.x);
+    int bucket = Bucket(fh);
+    // Width 0 keeps the file's aspect; a very wide sprite is fitted into
+    // kMaxRaster across instead.
+    const bool wide = static_cast<float>(bucket) * src.size.x / src.size.y > kMaxRaster;
+    int width = wide ? kMaxRaster : 0;
+    auto it = textures_.find(Key{name, width, bucket});
+    if (it == textures_.end()) return Rasterise(src, name, width, bucket);
     it->second.lastUsed = frame_;
     return it->second.texture.get();
 }
@@ -172,10 +236,12 @@ SDL_Texture* SpriteCache::Get(const std::string& name, float pixelWidth, float p
 void SpriteCache::EndFrame(std::uint64_t frame, std::uint64_t keepFrames) {
     frame_ = frame;
     EvictUnused(textures_, frame, keepFrames);
+    EvictUnused(asked_, frame, keepFrames);
 }
 
 void SpriteCache::Clear() {
     textures_.clear();
+    asked_.clear();
     sources_.clear();
 }
 

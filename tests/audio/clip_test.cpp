@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
+#include <thread>
+#include <vector>
 
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -127,6 +132,45 @@ TEST(AudioClipRefTest, ReadsKnownNamesFromData) {
         }
     }
     EXPECT_EQ(eng::FieldTraits<eng::AudioClipRef>::Write(eng::AudioClipRef("pop")), "pop");
+}
+
+// The sound cache: a clip made once is read back from its file in a later
+// run (a fresh thread stands for one: the library is per thread), sample for
+// sample; a damaged file is made again.
+TEST(ClipLibraryTest, CacheFolderKeepsClipsAndRemakesDamagedFiles) {
+    TempFolder folder;
+    const std::filesystem::path dir = folder.path() / "cache";
+    const AudioClip made = eng::SynthesiseClip("click");
+    auto lookUp = [&] {
+        std::vector<float> samples;
+        std::thread([&] {
+            ClipLibrary::UseCacheFolder(dir);
+            samples = ClipLibrary::Get("click")->samples;
+        }).join();
+        return samples;
+    };
+    EXPECT_EQ(lookUp(), made.samples);
+    const std::filesystem::path file = ClipLibrary::CacheFile(dir, "click");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_NE(file.filename().string().find("click-"), std::string::npos);
+    EXPECT_NE(ClipLibrary::CacheFile(dir, "pop"), file);
+
+    // Read back: the file's samples are what the library hands out.
+    {
+        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(8);
+        float loud = 0.5f;
+        f.write(reinterpret_cast<const char*>(&loud), sizeof loud);
+    }
+    std::vector<float> fromFile = lookUp();
+    ASSERT_EQ(fromFile.size(), made.samples.size());
+    EXPECT_EQ(fromFile[0], 0.5f);
+
+    for (const char* damage : {"", "PKS1", "not a sound at all"}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damage;
+        EXPECT_EQ(lookUp(), made.samples) << '"' << damage << '"';
+        EXPECT_EQ(std::filesystem::file_size(file), 8 + made.samples.size() * sizeof(float));
+    }
 }
 
 }  // namespace

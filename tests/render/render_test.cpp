@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include <SDL2/SDL_image.h>
 
@@ -309,20 +312,70 @@ TEST(SpriteCacheTest, BucketsRoundUpInCoarserStepsForLargerSizes) {
     for (auto c : cases) EXPECT_EQ(SpriteCache::Bucket(c.px), c.bucket) << c.px;
 }
 
-TEST_F(Headless, SpritesShareTexturesPerBucketAndUnusedOnesAreDropped) {
+TEST_F(Headless, SpritesAreRasterisedAtTheirSizeOnceItHoldsAndUnusedOnesAreDropped) {
     SpriteCache& cache = draw_->renderer().sprites();
+    auto size = [](SDL_Texture* t) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        return std::pair{w, h};
+    };
+    // The first time a sprite is drawn at all: exactly its size.
+    SDL_Texture* first = cache.Get("test_square", 60, 30.4f);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(size(first), (std::pair{60, 30}));
+    // Other sizes met for the first time (a scale tween) share a texture per
+    // height bucket, with the file's aspect.
     SDL_Texture* a = cache.Get("test_square", 60, 60);
-    SDL_Texture* b = cache.Get("test_square", 62, 62);  // same 64 px bucket
+    SDL_Texture* b = cache.Get("test_square", 62, 62);
     SDL_Texture* c = cache.Get("test_square", 200, 200);
     ASSERT_TRUE(a && c);
     EXPECT_EQ(a, b);
-    EXPECT_NE(a, c);
-    int w = 0, h = 0;
-    SDL_QueryTexture(c, nullptr, nullptr, &w, &h);
-    EXPECT_EQ(h, 224);
-    EXPECT_EQ(cache.textureCount(), 2u);
+    EXPECT_EQ(size(a), (std::pair{64, 64}));
+    EXPECT_EQ(size(c), (std::pair{224, 224}));
+    EXPECT_EQ(cache.textureCount(), 3u);
+    // A size asked for again in the next frame has held: its own texture.
+    cache.EndFrame(1, 300);
+    SDL_Texture* held = cache.Get("test_square", 62, 62);
+    EXPECT_EQ(size(held), (std::pair{62, 62}));
+    EXPECT_EQ(cache.Get("test_square", 62, 62), held);
+    EXPECT_EQ(cache.Get("test_square", 60, 30), first);
     cache.EndFrame(1000, 10);
     EXPECT_EQ(cache.textureCount(), 0u);
+}
+
+// The size read from the file's <svg> element is the size a rasterisation
+// at the file's own size gives, for every sprite the game ships.
+TEST(SpriteCacheTest, StatedSizesMatchTheRasterisedSizeOfEveryShippedSprite) {
+    int checked = 0;
+    for (const auto& e : std::filesystem::directory_iterator(PLONK_SOURCE_DIR "/assets/sprites")) {
+        if (e.path().extension() != ".svg") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Vec2 stated;
+        ASSERT_TRUE(SpriteCache::StatedSize(bytes, stated)) << e.path();
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SurfacePtr s(IMG_LoadSizedSVG_RW(rw, 0, 0));
+        SDL_RWclose(rw);
+        ASSERT_TRUE(s) << e.path();
+        EXPECT_EQ(stated.x, static_cast<float>(s->w)) << e.path();
+        EXPECT_EQ(stated.y, static_cast<float>(s->h)) << e.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    struct {
+        const char* svg;
+        bool stated;
+    } cases[] = {{R"(<svg width="64" height="32">)", true},
+                 {R"(<svg width="64px" height="32px">)", true},
+                 {R"(<svg viewBox="0 0 64 32">)", false},
+                 {R"(<svg width="50%" height="32">)", false},
+                 {R"(<svg width="10.5" height="32">)", false},
+                 {R"(<svg width="0" height="32">)", false},
+                 {"no svg here", false}};
+    for (auto c : cases) {
+        Vec2 size;
+        EXPECT_EQ(SpriteCache::StatedSize(c.svg, size), c.stated) << c.svg;
+    }
 }
 
 }  // namespace

@@ -320,9 +320,9 @@ TEST_F(Headless, SpritesAreRasterisedAtTheirSizeOnceItHoldsAndUnusedOnesAreDropp
         return std::pair{w, h};
     };
     // The first time a sprite is drawn at all: exactly its size.
-    SDL_Texture* first = cache.Get("test_square", 60, 30.4f);
+    SDL_Texture* first = cache.Get("test_square", 30.4f, 30);
     ASSERT_TRUE(first);
-    EXPECT_EQ(size(first), (std::pair{60, 30}));
+    EXPECT_EQ(size(first), (std::pair{30, 30}));
     // Other sizes met for the first time (a scale tween) share a texture per
     // height bucket, with the file's aspect.
     SDL_Texture* a = cache.Get("test_square", 60, 60);
@@ -338,7 +338,11 @@ TEST_F(Headless, SpritesAreRasterisedAtTheirSizeOnceItHoldsAndUnusedOnesAreDropp
     SDL_Texture* held = cache.Get("test_square", 62, 62);
     EXPECT_EQ(size(held), (std::pair{62, 62}));
     EXPECT_EQ(cache.Get("test_square", 62, 62), held);
-    EXPECT_EQ(cache.Get("test_square", 60, 30), first);
+    EXPECT_EQ(cache.Get("test_square", 30, 30), first);
+    // Drawn at another aspect than the file's, it fits inside, aspect kept.
+    cache.Get("test_square", 120, 60);
+    cache.EndFrame(2, 300);
+    EXPECT_EQ(size(cache.Get("test_square", 120, 60)), (std::pair{60, 60}));
     cache.EndFrame(1000, 10);
     EXPECT_EQ(cache.textureCount(), 0u);
 }

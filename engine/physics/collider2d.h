@@ -9,8 +9,10 @@
 // works the same way: a disabled collider touches nothing and point queries
 // ignore it.
 //
-// An object with colliders and no Rigidbody2D gets a kinematic body that
-// follows the object's transform (walls, tweened and animated obstacles).
+// An object with colliders and no Rigidbody2D gets a body that follows the
+// object's transform: static while the transform stays where it was (walls;
+// what rests on them can sleep), kinematic from the first step it moved
+// (tweened and animated obstacles).
 // With a Rigidbody2D on the same object the colliders belong to that body.
 // Colliders on children do not join a parent's body; give the child its own.
 #pragma once

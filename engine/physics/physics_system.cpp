@@ -98,6 +98,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
         std::vector<FixtureRec> fixtures;
         bool gone = false;
         bool unplaceable = false;  // warned once: a position physics cannot take
+        bool moved = false;  // a collider-only object that something has moved
     };
     struct Begin {
         Id colA, colB, objA, objB;
@@ -113,6 +114,10 @@ struct PhysicsSystem::Impl : b2ContactListener {
     std::unordered_map<std::uint64_t, BodyRec*> byObject;  // lookup only, never iterated
     std::vector<Begin> begins;
     std::map<Pair, int> touching;  // touching fixture contacts per object pair
+    // Pairs touching when one of them changed type, with the steps left in
+    // which their touch may begin again (Box2D finds the new contact at the
+    // end of one step and begins it in the next).
+    std::map<Pair, int> carried;
     bool scanned = false;
 
     void Register(Object& o) {
@@ -151,7 +156,13 @@ struct PhysicsSystem::Impl : b2ContactListener {
     }
 
     void BeginContact(b2Contact* c) override {
-        if (++touching[PairOf(c)] > 1) return;
+        Pair pair = PairOf(c);
+        if (++touching[pair] > 1) return;
+        // A touch that went on through a body's change of type is no new one.
+        if (auto it = carried.find(pair); it != carried.end()) {
+            carried.erase(it);
+            return;
+        }
         b2Fixture* fa = c->GetFixtureA();
         b2Fixture* fb = c->GetFixtureB();
         Begin e;
@@ -352,7 +363,16 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 continue;
             }
             bool dynamic = rb && !rb->isKinematic();
-            b2BodyType type = dynamic ? b2_dynamicBody : b2_kinematicBody;
+            // A collider-only object is a static body until something moves
+            // it (so that what rests on it can sleep), kinematic from then on.
+            bool fixed = !rb && !r.moved;
+            if (fixed && r.body &&
+                (Distance(pos, V(r.body->GetPosition())) > 0 ||
+                 WrapAngle(angle - r.body->GetAngle()) != 0)) {
+                r.moved = true;
+                fixed = false;
+            }
+            b2BodyType type = dynamic ? b2_dynamicBody : fixed ? b2_staticBody : b2_kinematicBody;
             if (!r.body) {
                 b2BodyDef def;
                 def.type = type;
@@ -369,6 +389,10 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 r.lastPos = pos;
                 r.lastAngle = angle;
             } else if (r.body->GetType() != type) {
+                // Box2D remakes the body's contacts: what touches it now
+                // begins again in the next step, which is no new touch.
+                for (b2ContactEdge* e = r.body->GetContactList(); e; e = e->next)
+                    if (e->contact->IsTouching()) carried[PairOf(e->contact)] = 2;
                 r.body->SetType(type);
             }
             b2Body& body = *r.body;
@@ -384,7 +408,9 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 (changed || (dynamic && std::fabs(body.GetMass() - rb->mass) > 1e-6f * rb->mass)))
                 ApplyMass(body, rb->mass);
 
-            if (!dynamic) {
+            if (type == b2_staticBody) {
+                // Where its transform is, as it has always been.
+            } else if (!dynamic) {
                 // Reach the transform by the end of the step, pushing what is
                 // in the way as a moving body does.
                 Vec2 d = pos - V(body.GetPosition());
@@ -520,6 +546,9 @@ void PhysicsSystem::FixedStep(double dt) {
     auto step = static_cast<float>(dt);
     impl_->Sync(step);
     impl_->b2.Step(step, kVelocityIterations, kPositionIterations);
+    // Not touching again by then: they parted.
+    for (auto it = impl_->carried.begin(); it != impl_->carried.end();)
+        it = --it->second <= 0 ? impl_->carried.erase(it) : std::next(it);
     impl_->WriteBack();
     impl_->Deliver();
 }

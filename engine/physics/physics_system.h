@@ -5,7 +5,9 @@
 //   1. bodies are brought in line with the scene: objects destroyed or
 //      switched off lose their bodies, new or re-activated ones get theirs,
 //      shapes follow collider data and world scale, kinematic bodies get the
-//      velocity that carries them to their transform over the step;
+//      velocity that carries them to their transform over the step
+//      (collider-only objects are static bodies until their transform first
+//      moves, then kinematic);
 //   2. Box2D steps (8 velocity, 3 position iterations);
 //   3. dynamic bodies write their pose to their transforms;
 //   4. the step's new contacts are delivered: OnCollisionEnter2D, or

@@ -287,6 +287,39 @@ TEST_F(Physics, TweenedObstaclePushesARestingBallInsteadOfPassingThrough) {
     EXPECT_GT(Pos(ball).x, 3.5f + 0.5f - 0.05f);
 }
 
+TEST_F(Physics, CollidersAreStaticUntilSomethingMovesThemAndRestingBallsSleep) {
+    Object& floor = Block("Floor", {0, -0.5f}, {40, 1});
+    Object& ball = Ball("Ball", {0, 0.5f});
+    Object& pusher = Block("Pusher", {-3, 1}, {1, 2});
+    Run(120);
+    EXPECT_EQ(physics.BodyOf(floor.id())->GetType(), b2_staticBody);
+    EXPECT_EQ(physics.BodyOf(pusher.id())->GetType(), b2_staticBody);
+    EXPECT_FALSE(physics.BodyOf(ball.id())->IsAwake());
+    tweens::Move(pusher, {3, 1, 0}, 1.0);
+    Run(2);
+    EXPECT_EQ(physics.BodyOf(pusher.id())->GetType(), b2_kinematicBody);
+    EXPECT_EQ(physics.BodyOf(floor.id())->GetType(), b2_staticBody);
+    Run(90);
+    EXPECT_GT(Pos(ball).x, 3.5f + 0.5f - 0.05f);  // pushed along, as before
+}
+
+// A floor that starts to move while a ball rests on it changes body type
+// under the ball: their touch goes on, with no second event.
+TEST_F(Physics, ABodyStartingToMoveUnderARestingBallMakesNoNewTouch) {
+    Object& ball = Ball("Ball", {0, 2});
+    Object& lift = Block("Lift", {0, 0}, {10, 1});
+    auto* ballRec = ball.AddComponent<Recorder>();
+    auto* liftRec = lift.AddComponent<Recorder>();
+    Run(120);
+    ASSERT_EQ(ballRec->collisions.size(), 1u);
+    tweens::Move(lift, {1, 0, 0}, 1.0);  // slides away under the ball
+    Run(90);
+    EXPECT_EQ(physics.BodyOf(lift.id())->GetType(), b2_kinematicBody);
+    EXPECT_EQ(ballRec->collisions.size(), 1u);
+    EXPECT_EQ(liftRec->collisions.size(), 1u);
+    EXPECT_NEAR(Pos(ball).y, 1.0f, 0.05f);  // still on it
+}
+
 TEST_F(Physics, KinematicBodyPutFarAwayJumpsInsteadOfSweepingThrough) {
     Block("Floor", {0, -0.5f}, {40, 1});
     Object& resting = Ball("Resting", {0, 0.5f});

@@ -3,14 +3,13 @@
 #include <utility>
 
 extern "C" {
-int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*,
-                              int);
+int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
 int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
 int __real_SDL_RenderCopyF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*);
-int __real_SDL_RenderCopyEx(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*,
-                            double, const SDL_Point*, SDL_RendererFlip);
-int __real_SDL_RenderCopyExF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*,
-                             double, const SDL_FPoint*, SDL_RendererFlip);
+int __real_SDL_RenderCopyEx(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*, double,
+                            const SDL_Point*, SDL_RendererFlip);
+int __real_SDL_RenderCopyExF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*, double,
+                             const SDL_FPoint*, SDL_RendererFlip);
 int __real_SDL_RenderSetClipRect(SDL_Renderer*, const SDL_Rect*);
 int __real_SDL_RenderClear(SDL_Renderer*);
 int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);
@@ -97,8 +96,7 @@ int __wrap_SDL_RenderCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* s, co
     return __real_SDL_RenderCopy(r, t, s, d);
 }
 
-int __wrap_SDL_RenderCopyF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* s,
-                           const SDL_FRect* d) {
+int __wrap_SDL_RenderCopyF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* s, const SDL_FRect* d) {
     if (bench::g_on) bench::Copy(t, s, d, false, 0, SDL_FLIP_NONE);
     return __real_SDL_RenderCopyF(r, t, s, d);
 }
@@ -112,9 +110,8 @@ int __wrap_SDL_RenderCopyEx(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* s, 
     return __real_SDL_RenderCopyEx(r, t, s, d, a, c, f);
 }
 
-int __wrap_SDL_RenderCopyExF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* s,
-                             const SDL_FRect* d, double a, const SDL_FPoint* c,
-                             SDL_RendererFlip f) {
+int __wrap_SDL_RenderCopyExF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* s, const SDL_FRect* d,
+                             double a, const SDL_FPoint* c, SDL_RendererFlip f) {
     if (bench::g_on) bench::Copy(t, s, d, true, a, f);
     return __real_SDL_RenderCopyExF(r, t, s, d, a, c, f);
 }

@@ -1,5 +1,5 @@
-#include <atomic>
 #include "engine/audio/audio_system.h"
+#include <atomic>
 
 #include <algorithm>
 #include <cmath>

@@ -94,8 +94,9 @@ namespace detail {
 template <class T>
 int FillCast(Component* c, int index) {
     T* t = dynamic_cast<T*>(c);
-    int v = t ? static_cast<int>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) + kCastBias
-              : kCastNo;
+    int v =
+        t ? static_cast<int>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) + kCastBias
+          : kCastNo;
     castTable<T>[index].store(v, std::memory_order_relaxed);
     return v;
 }

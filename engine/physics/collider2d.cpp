@@ -73,10 +73,10 @@ bool Collider2D::SameShape(ShapeKey& key, Vec2 scale) const {
     const std::vector<Vec2>* points = ShapePoints();
     static const std::vector<Vec2> kNone;
     const std::vector<Vec2>& pts = points ? *points : kNone;
-    bool equal = key.set && same(key.scale, scale) && same(key.offset, offset) &&
-                 same(key.size, size) && key.points.size() == pts.size() &&
-                 (pts.empty() ||
-                  std::memcmp(key.points.data(), pts.data(), pts.size() * sizeof(Vec2)) == 0);
+    bool equal =
+        key.set && same(key.scale, scale) && same(key.offset, offset) && same(key.size, size) &&
+        key.points.size() == pts.size() &&
+        (pts.empty() || std::memcmp(key.points.data(), pts.data(), pts.size() * sizeof(Vec2)) == 0);
     if (equal) return true;
     key.set = true;
     key.scale = scale;

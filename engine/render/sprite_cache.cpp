@@ -94,8 +94,7 @@ bool SpriteCache::StatedSize(std::string_view svg, Vec2& size) {
         std::string text(tag.substr(at, end - at));
         if (text.size() > 2 && text.compare(text.size() - 2, 2, "px") == 0)
             text.resize(text.size() - 2);
-        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-            return false;
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
         char* stop = nullptr;
         out = std::strtof(text.c_str(), &stop);
         return stop && *stop == '\0' && out > 0 && out <= 16384;
@@ -180,7 +179,7 @@ bool SpriteCache::NaturalSize(const std::string& name, Vec2& size) {
 }
 
 SDL_Texture* SpriteCache::Rasterise(const Source& src, const std::string& name, int width,
-                                     int height) {
+                                    int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
     SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr);
     if (rw) SDL_RWclose(rw);

@@ -487,6 +487,27 @@ bool Renderer::CopyAligned(SDL_Texture* texture, const Affine& m, Rect r, Rect u
     if (std::abs(dst.w - src.w) <= 1) dst.w = src.w;
     if (std::abs(dst.h - src.h) <= 1) dst.h = src.h;
     call.flip = flip;
+    // Only the part inside the target is copied: wide landscape strips lie
+    // mostly outside it (and a mirrored copy costs by its whole size).
+    SDL_Rect view{0, 0, width_, height_}, seen;
+    if (!SDL_IntersectRect(&dst, &view, &seen)) return true;
+    if (!SDL_RectEquals(&seen, &dst)) {
+        float sx = static_cast<float>(src.w) / static_cast<float>(dst.w);
+        float sy = static_cast<float>(src.h) / static_cast<float>(dst.h);
+        // Pixels cut off the left / top of what the texture shows there.
+        int cutX =
+            (flip & SDL_FLIP_HORIZONTAL) ? dst.x + dst.w - (seen.x + seen.w) : seen.x - dst.x;
+        int cutY = (flip & SDL_FLIP_VERTICAL) ? dst.y + dst.h - (seen.y + seen.h) : seen.y - dst.y;
+        SDL_Rect crop{src.x + RoundPx(static_cast<float>(cutX) * sx),
+                      src.y + RoundPx(static_cast<float>(cutY) * sy),
+                      RoundPx(static_cast<float>(seen.w) * sx),
+                      RoundPx(static_cast<float>(seen.h) * sy)};
+        crop.w = std::min(crop.w, src.x + src.w - crop.x);
+        crop.h = std::min(crop.h, src.y + src.h - crop.y);
+        if (crop.w <= 0 || crop.h <= 0) return true;
+        src = crop;
+        dst = seen;
+    }
     Copy(call);
     return true;
 }

@@ -178,6 +178,29 @@ TEST_F(Headless, SpriteFollowsRotationScaleAndFlip) {
     EXPECT_PIXEL(Pixel(640, 360 - 100), 0, 0, 255);
 }
 
+// A sprite partly outside the picture shows its own part inside, mirrored or
+// not; one wholly outside draws nothing.
+TEST_F(Headless, SpritePartlyOutsideThePictureShowsTheRightPart) {
+    // Green left half, blue right half; 288 x 144 px, centred on the left
+    // edge of the picture (72 px a unit).
+    SpriteRenderer& s = AddSprite("Wide", {-640.0f / 72, 0, 0}, "test_wide");
+    s.transform().SetLocalScale({2, 2, 1});
+    Frame();
+    EXPECT_PIXEL(Pixel(40, 360), 0, 0, 255);
+    s.flipX = true;
+    Frame();
+    EXPECT_PIXEL(Pixel(40, 360), 0, 255, 0);
+    s.transform().SetPosition({640.0f / 72, 0, 0});  // on the right edge
+    Frame();
+    EXPECT_PIXEL(Pixel(1240, 360), 0, 0, 255);
+    s.flipX = false;
+    Frame();
+    EXPECT_PIXEL(Pixel(1240, 360), 0, 255, 0);
+    s.transform().SetPosition({20, 0, 0});
+    Frame();
+    EXPECT_PIXEL(Pixel(1240, 360), 0, 0, 51);
+}
+
 TEST_F(Headless, TintMultipliesTheSprite) {
     SpriteRenderer& s = AddSprite("Square", {0, 0, 0});
     s.color = {1, 1, 1, 0.5f};

@@ -255,67 +255,94 @@ struct PhysicsSystem::Impl : b2ContactListener {
     std::vector<FixtureRec> nextFixtures;  // scratch for SyncFixtures
     std::vector<bool> keptFixtures;
 
+    // One collider's fixture: its shape worked out again only when what it is
+    // made from changed (always for a fresh record), then its material.
+    void SyncFixture(FixtureRec& f, Collider2D& col, b2Body& body, Vec2 scale, bool fresh,
+                     bool& changed, bool& reshaped) {
+        if (!col.SameShape(f.key, scale) || fresh) {
+            ShapeDesc s = col.Shape(scale);
+            if (!Usable(s)) s = ShapeDesc{};  // overflowing data: nothing to touch with
+            if (f.fixture && s.kind != ShapeDesc::Kind::None) {
+                if (!(f.shape == s)) {
+                    if (Reshape(*f.fixture, s)) {
+                        reshaped = true;
+                    } else {
+                        body.DestroyFixture(f.fixture);
+                        f.fixture = MakeFixture(body, col, s);
+                    }
+                    changed = true;
+                }
+            } else if (f.fixture) {
+                body.DestroyFixture(f.fixture);
+                f.fixture = nullptr;
+                changed = true;
+            } else if (s.kind != ShapeDesc::Kind::None) {
+                f.fixture = MakeFixture(body, col, s);
+                changed = true;
+            }
+            f.shape = std::move(s);
+        }
+        if (f.fixture) {
+            if (f.fixture->IsSensor() != col.isTrigger) f.fixture->SetSensor(col.isTrigger);
+            f.fixture->SetFriction(std::max(0.0f, col.friction));
+            f.fixture->SetRestitution(std::max(0.0f, col.bounciness));
+        }
+    }
+
     bool SyncFixtures(BodyRec& r, Object& o, Vec2 scale) {
         b2Body& body = *r.body;
-        std::vector<FixtureRec>& next = nextFixtures;
-        next.clear();
-        keptFixtures.assign(r.fixtures.size(), false);
         bool changed = false, reshaped = false;
+        // Usually the same colliders as at the last step, in the same order:
+        // their records are brought up to date where they are.
+        std::size_t n = 0;
+        bool same = true;
         for (auto& c : o.components()) {
             Collider2D* col = nullptr;
             if (!LiveCollider(*c, col)) continue;
-            FixtureRec* old = nullptr;
-            for (std::size_t i = 0; i < r.fixtures.size(); ++i)
-                if (!keptFixtures[i] && r.fixtures[i].collider == col->id()) {
-                    keptFixtures[i] = true;
-                    old = &r.fixtures[i];
-                    break;
-                }
-            FixtureRec f;
-            f.collider = col->id();
-            if (old) {
-                f.fixture = old->fixture;
-                f.shape = std::move(old->shape);
-                f.key = std::move(old->key);
+            if (n >= r.fixtures.size() || r.fixtures[n].collider != col->id()) {
+                same = false;
+                break;
             }
-            // The shape is worked out again only when what it is made from changed.
-            if (!old || !col->SameShape(f.key, scale)) {
-                if (!old) col->SameShape(f.key, scale);
-                ShapeDesc s = col->Shape(scale);
-                if (!Usable(s)) s = ShapeDesc{};  // overflowing data: nothing to touch with
-                if (f.fixture && s.kind != ShapeDesc::Kind::None) {
-                    if (!(f.shape == s)) {
-                        if (Reshape(*f.fixture, s)) {
-                            reshaped = true;
-                        } else {
-                            body.DestroyFixture(f.fixture);
-                            f.fixture = MakeFixture(body, *col, s);
-                        }
-                        changed = true;
-                    }
-                } else if (f.fixture) {
-                    body.DestroyFixture(f.fixture);
-                    f.fixture = nullptr;
-                    changed = true;
-                } else if (s.kind != ShapeDesc::Kind::None) {
-                    f.fixture = MakeFixture(body, *col, s);
-                    changed = true;
-                }
-                f.shape = std::move(s);
-            }
-            if (f.fixture) {
-                if (f.fixture->IsSensor() != col->isTrigger) f.fixture->SetSensor(col->isTrigger);
-                f.fixture->SetFriction(std::max(0.0f, col->friction));
-                f.fixture->SetRestitution(std::max(0.0f, col->bounciness));
-            }
-            next.push_back(std::move(f));
+            ++n;
         }
-        for (std::size_t i = 0; i < r.fixtures.size(); ++i)
-            if (!keptFixtures[i] && r.fixtures[i].fixture) {
-                body.DestroyFixture(r.fixtures[i].fixture);
-                changed = true;
+        if (same && n == r.fixtures.size()) {
+            n = 0;
+            for (auto& c : o.components()) {
+                Collider2D* col = nullptr;
+                if (!LiveCollider(*c, col)) continue;
+                SyncFixture(r.fixtures[n++], *col, body, scale, false, changed, reshaped);
             }
-        std::swap(r.fixtures, next);
+        } else {
+            std::vector<FixtureRec>& next = nextFixtures;
+            next.clear();
+            keptFixtures.assign(r.fixtures.size(), false);
+            for (auto& c : o.components()) {
+                Collider2D* col = nullptr;
+                if (!LiveCollider(*c, col)) continue;
+                FixtureRec* old = nullptr;
+                for (std::size_t i = 0; i < r.fixtures.size(); ++i)
+                    if (!keptFixtures[i] && r.fixtures[i].collider == col->id()) {
+                        keptFixtures[i] = true;
+                        old = &r.fixtures[i];
+                        break;
+                    }
+                FixtureRec f;
+                f.collider = col->id();
+                if (old) {
+                    f.fixture = old->fixture;
+                    f.shape = std::move(old->shape);
+                    f.key = std::move(old->key);
+                }
+                SyncFixture(f, *col, body, scale, !old, changed, reshaped);
+                next.push_back(std::move(f));
+            }
+            for (std::size_t i = 0; i < r.fixtures.size(); ++i)
+                if (!keptFixtures[i] && r.fixtures[i].fixture) {
+                    body.DestroyFixture(r.fixtures[i].fixture);
+                    changed = true;
+                }
+            std::swap(r.fixtures, next);
+        }
         // Refreshes the broad-phase boxes of shapes changed in place.
         if (reshaped) body.SetTransform(body.GetPosition(), body.GetAngle());
         // A sleeping body would not notice its new shape.

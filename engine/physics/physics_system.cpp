@@ -98,7 +98,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
         std::vector<FixtureRec> fixtures;
         bool gone = false;
         bool unplaceable = false;  // warned once: a position physics cannot take
-        bool moved = false;  // a collider-only object that something has moved
+        bool moved = false;        // a collider-only object that something has moved
     };
     struct Begin {
         Id colA, colB, objA, objB;

@@ -6,6 +6,8 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/android_bridge.h"
+#include "engine/platform/remote_config.h"
+#include "engine/platform/share.h"
 
 namespace eng {
 namespace {
@@ -102,6 +104,8 @@ bool Platform::quitRequested() {
 void Platform::Reset() {
     S() = State{};
     AndroidBridge::Reset();
+    Share::Reset();
+    RemoteConfig::Reset();
 }
 
 }  // namespace eng

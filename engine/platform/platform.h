@@ -1,5 +1,6 @@
 // Services the game asks of the device: open a web address, quit, and which
-// platform runs.
+// platform runs. Text sharing (share.h) and remote configuration
+// (remote_config.h) follow the same two forms, chosen here.
 //
 // Two forms. The desktop form opens addresses with the system browser
 // (SDL_OpenURL, which starts the desktop's opener directly, never a shell).
@@ -44,7 +45,8 @@ class Platform {
     static void Quit();
     static bool quitRequested();
 
-    // Back to the start-up state: linux, desktop form, nothing recorded.
+    // Back to the start-up state: linux, desktop form, nothing recorded, no
+    // remote values, sharing not connected.
     static void Reset();
 };
 

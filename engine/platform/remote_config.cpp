@@ -1,0 +1,120 @@
+#include "engine/platform/remote_config.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/file_io.h"
+
+namespace eng {
+namespace {
+
+struct State {
+    std::map<std::string, float, std::less<>> values;
+    std::map<std::string, float, std::less<>> published;
+    Event<> updated;
+    bool delivered = false;
+};
+
+State& S() {
+    thread_local State s;
+    return s;
+}
+
+std::string Describe(const std::map<std::string, float, std::less<>>& values) {
+    std::string out;
+    for (const auto& [k, v] : values) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", static_cast<double>(v));
+        out += (out.empty() ? "" : ", ") + k + "=" + number;
+    }
+    return out.empty() ? "none" : out;
+}
+
+void Announce() {
+    Log::Write("Remote values arrived: " + Describe(S().values));
+    S().updated.Raise();
+}
+
+// remote.json's numbers into `out`; false when there is no usable file.
+bool ReadRemoteFile(std::map<std::string, float, std::less<>>& out) {
+    const std::filesystem::path file = DataFolder::path() / "remote.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return false;
+    std::string text, err;
+    if (!eng::ReadFile(file, text, &err)) {
+        Log::Warn("REMOTE", err);
+        return false;
+    }
+    auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) {
+        Log::Warn("REMOTE", file.string() + ": expected an object of numbers, {\"Version\": 1.0}");
+        return false;
+    }
+    for (const auto& [key, v] : doc.items()) {
+        double d = v.is_number() ? v.get<double>() : NAN;
+        if (!std::isfinite(d) || std::fabs(d) > 3.4e38) {
+            Log::Warn("REMOTE", file.string() + ": key '" + key + "': not a number; skipped");
+            continue;
+        }
+        out[key] = static_cast<float>(d);
+    }
+    return true;
+}
+
+}  // namespace
+
+float RemoteConfig::GetFloat(std::string_view key, float defaultValue) {
+    auto it = S().values.find(key);
+    return it == S().values.end() ? defaultValue : it->second;
+}
+
+const std::map<std::string, float, std::less<>>& RemoteConfig::Values() {
+    return S().values;
+}
+
+Event<>& RemoteConfig::Updated() {
+    return S().updated;
+}
+
+void RemoteConfig::Publish(const std::string& key, float value) {
+    S().published[key] = value;
+    S().values[key] = value;
+    if (S().delivered) Announce();
+}
+
+void RemoteConfig::Deliver() {
+    State& s = S();
+    if (s.delivered) return;
+    s.delivered = true;
+    bool fresh = !s.published.empty();
+    if (Platform::form() == Platform::Form::Desktop) {
+        std::map<std::string, float, std::less<>> fromFile;
+        if (ReadRemoteFile(fromFile)) {
+            fresh = true;
+            for (const auto& [k, v] : fromFile)
+                if (!s.published.contains(k)) s.values[k] = v;
+        }
+    }
+    if (fresh) Announce();
+}
+
+bool RemoteConfig::delivered() {
+    return S().delivered;
+}
+
+void RemoteConfig::Reset() {
+    S() = State{};
+}
+
+void RemoteConfigSystem::BeginFrame() {
+    if (world_->time().frameCount >= 1 && !RemoteConfig::delivered()) RemoteConfig::Deliver();
+}
+
+}  // namespace eng

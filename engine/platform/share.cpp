@@ -1,0 +1,48 @@
+#include "engine/platform/share.h"
+
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+
+namespace eng {
+namespace {
+
+struct State {
+    bool connected = false;
+    std::vector<std::string> texts;
+};
+
+State& S() {
+    thread_local State s;
+    return s;
+}
+
+}  // namespace
+
+bool Share::Connect() {
+    if (S().connected) return false;
+    S().connected = true;
+    return true;
+}
+
+bool Share::connected() {
+    return S().connected;
+}
+
+void Share::ShareText(std::string_view text) {
+    S().texts.emplace_back(text);
+    if (Platform::form() == Platform::Form::Recording) {
+        Log::Write("ShareText " + std::string(text));
+        return;
+    }
+    Log::Warn("PLATFORM", "this desktop has no share sheet; the text was not shared");
+}
+
+const std::vector<std::string>& Share::SharedTexts() {
+    return S().texts;
+}
+
+void Share::Reset() {
+    S() = State{};
+}
+
+}  // namespace eng

@@ -181,13 +181,23 @@ class Runner {
         std::string scene = o_.scene.value_or("0");
         const auto& build = scenes_.build;
         bool isIndex = scene.find_first_not_of("0123456789") == std::string::npos;
+        bool listed = false, loaded = false;
         if (isIndex && scene.size() < 9 && std::stoi(scene) < static_cast<int>(build.size())) {
-            world_->LoadSceneNow(std::stoi(scene));
-            return kExitOk;
+            listed = true;
+            loaded = world_->LoadSceneNow(std::stoi(scene));
+        } else if (!isIndex && scenes_.Contains(scene)) {
+            listed = true;
+            loaded = world_->LoadSceneNow(scene);
         }
-        if (!isIndex && scenes_.Contains(scene)) {
-            world_->LoadSceneNow(scene);
-            return kExitOk;
+        if (loaded) return kExitOk;
+        if (listed) {
+            // The warning naming the scene's file is in the log (and on stderr).
+            std::string name = isIndex ? build[static_cast<std::size_t>(std::stoi(scene))] : scene;
+            err_ << "plonkaroo: --scene " << scene << ": the scene '" << name
+                 << "' cannot be loaded ("
+                 << (eng::AssetRoot() / "scenes" / (name + ".json")).string()
+                 << " is missing or is not a scene)\n";
+            return kExitCannotStart;
         }
         std::string list;
         for (std::size_t i = 0; i < build.size(); ++i)

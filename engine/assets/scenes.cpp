@@ -56,15 +56,36 @@ bool ReadSceneList(SceneList& out) {
     return true;
 }
 
-bool BuildScene(World& world, const std::string& name) {
-    const auto file = AssetRoot() / "scenes" / (name + ".json");
-    auto doc = LoadAssetJson(file);
-    if (!doc) return false;
+namespace {
+
+// The scene file's list of object trees; nullptr (reported) when it does not read.
+const Json* SceneObjects(const std::filesystem::path& file, std::shared_ptr<const Json>& doc) {
+    doc = LoadAssetJson(file);
+    if (!doc) return nullptr;
     auto objects = doc->is_object() ? doc->find("objects") : doc->end();
     if (!doc->is_object() || objects == doc->end() || !objects->is_array()) {
         Log::Warn("ASSETS", file.string() + ": expected {\"objects\": [ ... ]}");
-        return false;
+        return nullptr;
     }
+    return &*objects;
+}
+
+std::filesystem::path SceneFile(const std::string& name) {
+    return AssetRoot() / "scenes" / (name + ".json");
+}
+
+}  // namespace
+
+bool CanBuildScene(const std::string& name) {
+    std::shared_ptr<const Json> doc;
+    return SceneObjects(SceneFile(name), doc) != nullptr;
+}
+
+bool BuildScene(World& world, const std::string& name) {
+    const auto file = SceneFile(name);
+    std::shared_ptr<const Json> doc;
+    const Json* objects = SceneObjects(file, doc);
+    if (!objects) return false;
     TreeBuilder b(world, file.string(), TreeBuilder::Links::FromSceneRoots);
     for (const auto& tree : *objects) b.Add(tree, nullptr);
     b.Finish();
@@ -75,6 +96,13 @@ bool InstallScenes(World& world) {
     SceneList list;
     if (!ReadSceneList(list)) return false;
     world.SetBuildScenes(list.build);
+    world.SetSceneCheck([list](int, const std::string& name) {
+        if (!list.Contains(name)) {
+            Log::Warn("ASSETS", "scene '" + name + "' is not listed in scenes/scenes.json");
+            return false;
+        }
+        return CanBuildScene(name);
+    });
     world.SetSceneLoader([list](World& w, int, const std::string& name) {
         if (!list.Contains(name)) {
             Log::Warn("ASSETS", "scene '" + name + "' is not listed in scenes/scenes.json");

@@ -8,8 +8,9 @@
 // Links in a scene file start with a root's name ("Canvas/StartScreen").
 //
 // Start-up: InstallScenes(world) gives the world the build list and the
-// loader; then world.LoadSceneNow(0). A missing or malformed scene file is
-// reported and gives an empty scene.
+// loader; then world.LoadSceneNow(0). A scene that is not listed, or whose
+// file is missing or malformed, is reported and not loaded: the current
+// scene stays.
 #pragma once
 
 #include <string>
@@ -34,8 +35,13 @@ bool ReadSceneList(SceneList& out);
 // could be built is kept.
 bool BuildScene(World& world, const std::string& name);
 
-// Reads the scene list and installs it, with a loader that builds scenes
-// from their files, in the world. False when the list cannot be read.
+// Whether scene `name`'s file reads as a scene (reported when not).
+bool CanBuildScene(const std::string& name);
+
+// Reads the scene list and installs it in the world, with a check that a
+// scene is listed and its file reads (a load that fails it keeps the current
+// scene) and a loader that builds scenes from their files. False when the
+// list cannot be read.
 bool InstallScenes(World& world);
 
 }  // namespace eng

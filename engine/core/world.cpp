@@ -523,6 +523,13 @@ bool World::LoadSceneNow(std::string_view name) {
 }
 
 bool World::ApplySceneLoad(int index, const std::string& name) {
+    if (check_ && !check_(index, name)) {
+        Log::Warn("SCENE",
+                  "scene '" + name + "' cannot be loaded; " +
+                      (activeSceneName_.empty() ? std::string("no scene is loaded")
+                                                : "staying in '" + activeSceneName_ + "'"));
+        return false;
+    }
     for (auto& s : systems_) s->OnSceneUnload();
     for (auto& o : objects_)
         if (!o->dead_ && !o->transform_.parent() && !o->dontDestroyOnLoad_) Destroy(*o);

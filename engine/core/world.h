@@ -56,6 +56,9 @@ struct TimeState {
 // Builds scene number `index` (named `name`) into the world; returns false
 // when the scene cannot be built. Set by the asset layer.
 using SceneLoader = std::function<bool(World&, int index, const std::string& name)>;
+// Whether scene `name` can be built, asked before the current scene is torn
+// down; false (reported by the check) keeps the current scene.
+using SceneCheck = std::function<bool(int index, const std::string& name)>;
 
 class World {
   public:
@@ -124,6 +127,8 @@ class World {
     void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
     const std::vector<std::string>& buildScenes() const { return buildScenes_; }
     void SetSceneLoader(SceneLoader loader) { loader_ = std::move(loader); }
+    // A load that fails the check keeps the current scene, with a warning.
+    void SetSceneCheck(SceneCheck check) { check_ = std::move(check); }
     void LoadScene(int index);
     void LoadScene(std::string_view name);
     int activeSceneIndex() const { return activeScene_; }
@@ -219,6 +224,7 @@ class World {
 
     std::vector<std::string> buildScenes_;
     SceneLoader loader_;
+    SceneCheck check_;
     int activeScene_ = -1;
     std::string activeSceneName_;
     bool loadPending_ = false;

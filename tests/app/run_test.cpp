@@ -263,7 +263,10 @@ TEST_F(ScriptedRun, StartScene) {
          {Case{"1", app::kExitOk, "SecondMarker"}, Case{"Second", app::kExitOk, "SecondMarker"},
           Case{"Side", app::kExitOk, "SideMarker"},
           Case{"2", app::kExitBadInput, "no such scene (the scenes are: 0 Start"},
-          Case{"Score", app::kExitBadInput, "--scene Score: no such scene"}}) {
+          Case{"Score", app::kExitBadInput, "--scene Score: no such scene"},
+          Case{"Gone", app::kExitCannotStart, "--scene Gone: the scene 'Gone' cannot be loaded"},
+          Case{"Broken", app::kExitCannotStart,
+               "--scene Broken: the scene 'Broken' cannot be loaded"}}) {
         app::Options o;
         o.headless = true;
         o.frames = 1;

@@ -53,17 +53,25 @@ TEST_F(SceneTest, ExtraSceneLoadsByNameOnlyWithIndexMinusOne) {
     EXPECT_EQ(RootNames(), (std::vector<std::string>{"SandboxRoot"}));
 }
 
-TEST_F(SceneTest, MissingOrUnlistedSceneIsReportedAndEmpty) {
+TEST_F(SceneTest, MissingOrUnlistedSceneIsReportedAndTheCurrentSceneStays) {
     world.LoadSceneNow(0);
     EXPECT_FALSE(world.LoadSceneNow(1));  // listed, but there is no Level.json
     EXPECT_TRUE(eng::Log::Contains("Level.json: missing"));
-    EXPECT_TRUE(world.Roots().empty());
+    EXPECT_TRUE(eng::Log::Contains("SCENE: scene 'Level' cannot be loaded; staying in 'Menu'"));
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"MenuRoot"}));
+    EXPECT_EQ(world.activeSceneIndex(), 0);
 
     eng::Log::Clear();
     world.LoadScene("Nowhere");
     world.Frame(1.0 / 60);
     EXPECT_TRUE(eng::Log::Contains("scene 'Nowhere' is not listed"));
-    EXPECT_TRUE(world.Roots().empty());
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"MenuRoot"}));
+    EXPECT_EQ(world.activeSceneName(), "Menu");
+
+    // A later load that can be built still goes ahead.
+    world.LoadScene("Score");
+    world.Frame(1.0 / 60);
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"Game", "Canvas"}));
 }
 
 TEST(SceneList, ShippedListReads) {

@@ -6,6 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/remote_config.h"
+#include "engine/platform/share.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/prefs.h"
 
@@ -55,7 +57,12 @@ Json BuildDump(eng::World& world) {
     Json urls = Json::array();
     for (const auto& r : eng::Platform::OpenUrlRequests())
         urls.push_back({{"url", r.url}, {"accepted", r.accepted}});
-    j["platform"] = {{"name", eng::Platform::Name()}, {"openedUrls", std::move(urls)}};
+    Json remote = Json::object();
+    for (const auto& [key, value] : eng::RemoteConfig::Values()) remote[key] = value;
+    j["platform"] = {{"name", eng::Platform::Name()},
+                     {"openedUrls", std::move(urls)},
+                     {"sharedTexts", eng::Share::SharedTexts()},
+                     {"remote", std::move(remote)}};
     for (const auto& [key, fn] : eng::DumpHooks::All())
         if (key != "panelStack") j[key] = fn();
     return j;

@@ -146,6 +146,7 @@ class Runner {
         spec.drawOnDemand = o_.headless;
         spec.sound = !o_.headless;
         spec.ads = true;
+        spec.remote = true;
         world_ = eng::MakeWorld(spec);
         if (!world_) {
             if (o_.headless) throw StartupError("cannot make the off-screen draw target");

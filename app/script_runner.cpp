@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/ad_network.h"
 #include "engine/platform/clock.h"
+#include "engine/platform/remote_config.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/storage/prefs.h"
@@ -172,14 +173,9 @@ ScriptRunner::Step ScriptRunner::Run(const Command& c) {
                                                      ? eng::ads::AdNetwork::VideoEnd::Watch
                                                      : eng::ads::AdNetwork::VideoEnd::Skip);
             break;
-        case K::Remote: {
-            // Not part of this build yet: say so and go on, so scripts
-            // written for the full game still run their other checks.
-            std::string name = c.source.substr(0, c.source.find(' '));
-            eng::Log::Warn("SCRIPT",
-                           Where(script_, c) + ": '" + name + "' is not available yet; ignored");
+        case K::Remote:
+            eng::RemoteConfig::Publish(c.key, static_cast<float>(c.value.number));
             break;
-        }
         case K::ExpectField:
             step.ok = ExpectField(c);
             break;

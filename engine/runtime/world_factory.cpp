@@ -7,6 +7,7 @@
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input.h"
 #include "engine/physics/physics_system.h"
+#include "engine/platform/remote_config.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ad_overlay.h"
@@ -54,6 +55,8 @@ std::unique_ptr<World> MakeWorld(const WorldSpec& spec, std::string* why) {
         draw.SetOnDemand(spec.drawOnDemand);
         if (ads) draw.AddTopLayer([ads](Renderer& r) { ads->Paint(r); });
     }
+    // Remote values arrive after the first frame.
+    if (spec.remote) w->AddSystem<RemoteConfigSystem>(w);
     w->AddSystem<AudioSystem>(spec.sound ? AudioSystem::Output::Device
                                          : AudioSystem::Output::Silent);
     return world;

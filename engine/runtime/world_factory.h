@@ -1,5 +1,6 @@
 // The one place that builds a game world: its systems in the runtime's frame
-// order (input, the ads over the game, UI events, physics, drawing, audio),
+// order (input, the ads over the game, UI events, physics, drawing, remote
+// configuration, audio),
 // from a small description.
 //
 //   std::string why;
@@ -33,6 +34,9 @@ struct WorldSpec {
     // The simulated ad network's ads over the game (engine/ui/ad_overlay.h):
     // the game's runs have them; the tools that look at levels do not.
     bool ads = false;
+    // The remote configuration's first delivery after the first frame
+    // (engine/platform/remote_config.h): the game's runs only.
+    bool remote = false;
 };
 
 // nullptr, with the reason in `why`, when the draw target cannot be made.

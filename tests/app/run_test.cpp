@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/platform/remote_config.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -114,7 +115,7 @@ remote Version 2
     s.replace(s.find("SHOT"), 4, (dir_ / "shot.png").string());
     s.replace(s.find("DUMP"), 4, (dir_ / "mid.json").string());
     EXPECT_EQ(RunScript(s), app::kExitOk) << err_.str();
-    EXPECT_TRUE(eng::Log::Contains("'remote' is not available yet"));
+    EXPECT_FLOAT_EQ(eng::RemoteConfig::GetFloat("Version", 0), 2.0f) << "published by the script";
     EXPECT_EQ(Read(dir_ / "shot.png").substr(1, 3), "PNG");
     EXPECT_EQ(nlohmann::json::parse(Read(dir_ / "mid.json"))["prefs"]["Name"], "Plonk");
 }
@@ -354,7 +355,9 @@ TEST_F(ScriptedRun, FramesCuttingAScriptShortIsAFailureNamingTheLine) {
 // The game's own diagnostic lines go to the log file, and to stderr only
 // when verbose; warnings reach stderr either way.
 TEST_F(ScriptedRun, DiagnosticLinesGoToTheLogFileAndToStderrOnlyWhenVerbose) {
-    const std::string script = "call ScriptProbe.Say \"hello there\"\nremote Version 2\nframes 1\n";
+    // A remote.json that is not an object of numbers: a warning after the first frame.
+    std::ofstream(dir_ / "data" / "remote.json") << "[1]";
+    const std::string script = "call ScriptProbe.Say \"hello there\"\nframes 2\n";
     logFile_ = (dir_ / "state" / "plonkaroo" / "plonkaroo.log").string();
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose" : "quiet");
@@ -367,10 +370,10 @@ TEST_F(ScriptedRun, DiagnosticLinesGoToTheLogFileAndToStderrOnlyWhenVerbose) {
         eng::Log::SetEcho(false);
         ASSERT_EQ(status, app::kExitOk) << err_.str();
         EXPECT_EQ(echoed.find("hello there") != std::string::npos, verbose) << echoed;
-        EXPECT_NE(echoed.find("'remote' is not available yet"), std::string::npos) << echoed;
+        EXPECT_NE(echoed.find("expected an object of numbers"), std::string::npos) << echoed;
         std::string file = Read(logFile_);
         EXPECT_NE(file.find("hello there\n"), std::string::npos) << file;
-        EXPECT_NE(file.find("'remote' is not available yet"), std::string::npos) << file;
+        EXPECT_NE(file.find("expected an object of numbers"), std::string::npos) << file;
     }
     // The previous run's file is kept beside the new one.
     EXPECT_TRUE(fs::exists(logFile_ + ".1"));

@@ -24,7 +24,8 @@ json BuiltIn() {
         {"adUnits", {{"banner", ""}, {"interstitial", ""}, {"rewarded", ""}}},
         {"adNetwork",
          {{"headless", "none"}, {"window", "ready"}, {"loadSeconds", 1.5}, {"videoSeconds", 5}}},
-        {"moreApps", json::array()}};
+        {"moreApps", json::array()},
+        {"moreAppsCount", 1}};
 }
 
 std::optional<json>& Current() {

@@ -46,7 +46,8 @@ class Settings {
     static nlohmann::json adNetwork();
     // kind: "banner", "interstitial" or "rewarded".
     static std::string adUnit(std::string_view kind);
-    // The promoted apps: a list of objects (the game reads their fields).
+    // The promoted apps: a list of {"name", "icon", "url"} by position; how
+    // many are shown is "moreAppsCount".
     static nlohmann::json moreApps();
 };
 

@@ -14,12 +14,19 @@ Object* Spawn(const std::string& templatePath) {
     return eng::Instantiate(templatePath, nullptr);
 }
 
-Object* OpenPanel(const std::string& templatePath, const std::string& name, eng::Transform* parent,
+Object* MakePanel(const std::string& templatePath, const std::string& name, eng::Transform* parent,
                   bool keepWorldPlacement) {
     Object* panel = Spawn(templatePath);
     if (!panel) return nullptr;
     panel->SetName(name);
     panel->transform().SetParent(parent, keepWorldPlacement);
+    return panel;
+}
+
+Object* OpenPanel(const std::string& templatePath, const std::string& name, eng::Transform* parent,
+                  bool keepWorldPlacement) {
+    Object* panel = MakePanel(templatePath, name, parent, keepWorldPlacement);
+    if (!panel) return nullptr;
     panel->transform().SetAnchoredPosition3D({0, 0, 0});
     panel->transform().SetLocalScale({1, 1, 1});
     return panel;

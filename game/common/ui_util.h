@@ -17,9 +17,13 @@ namespace game {
 // root of the scene; nullptr (logged) when the template cannot be made.
 eng::Object* Spawn(const std::string& templatePath);
 
-// The usual pop-up: made from its template, given `name`, parented under
-// `parent` (keeping its world placement or not), then placed at anchored
-// position (0, 0, 0) with local scale (1, 1, 1).
+// A pop-up made from its template, given `name` and parented under `parent`
+// (keeping its world placement or not); its own placement is left as it is.
+eng::Object* MakePanel(const std::string& templatePath, const std::string& name,
+                       eng::Transform* parent, bool keepWorldPlacement);
+
+// The usual pop-up: MakePanel, then placed at anchored position (0, 0, 0)
+// with local scale (1, 1, 1).
 eng::Object* OpenPanel(const std::string& templatePath, const std::string& name,
                        eng::Transform* parent, bool keepWorldPlacement);
 

@@ -1,12 +1,16 @@
 #include "game/menu/menu_handler.h"
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/remote_config.h"
+#include "engine/platform/settings.h"
 #include "engine/storage/prefs.h"
 #include "game/common/ui_util.h"
 #include "game/menu/settings_manager.h"
 #include "game/menu/sound_manager.h"
 #include "game/menu/stack_manager.h"
+#include "game/rewards/native_share.h"
 
 namespace game {
 
@@ -18,14 +22,30 @@ namespace {
 SoundManager* Sound() {
     return SoundManager::Instance.get();
 }
+StackManager* Stack() {
+    return StackManager::Instance.get();
+}
+bool OnAndroid() {
+    return eng::Platform::Name() == "android";
+}
+const char* const kRemoteHandler = "HandleRemoteUpdate";
 }  // namespace
 
 void MenuHandler::Awake() {
     Instance.FillIfEmpty(this);
+    CurrentVersion = static_cast<float>(eng::Settings::version());
+    playLink = eng::Settings::storeUrl();
 }
 
 void MenuHandler::Start() {
-    // Applies the stored switches to the effects and to this menu's music.
+    eng::RemoteConfig::Updated().Subscribe({id(), kRemoteHandler},
+                                           Call(this, &MenuHandler::HandleRemoteUpdate));
+    if (Object* panel = SettingPanel.get())
+        if (auto* settings = panel->GetComponent<SettingManager>()) {
+            settings->SetImagesProper();
+            return;
+        }
+    // No panel in the scene: the same switches, straight to both sources.
     if (SoundManager* s = Sound()) {
         if (eng::Prefs::GetInt("Sound", 1) == 1)
             s->SoundOn();
@@ -38,14 +58,38 @@ void MenuHandler::Start() {
     }
 }
 
+void MenuHandler::OnDestroy() {
+    eng::RemoteConfig::Updated().Unsubscribe({id(), kRemoteHandler});
+}
+
 void MenuHandler::Update() {
     SetText(CoinCount.get(), std::to_string(eng::Prefs::GetInt("Vombleton", 0)));
+}
+
+eng::Transform* MenuHandler::PanelParent() {
+    return transform().parent();
+}
+
+void MenuHandler::HandleRemoteUpdate() {
+    float version = eng::RemoteConfig::GetFloat("Version", CurrentVersion);
+    if (version > CurrentVersion) ShowUpdateDialogue();
+}
+
+void MenuHandler::ShowUpdateDialogue() {
+    if (SoundManager* s = Sound()) s->PlayPopUpSound();
+    Object* panel = OpenPanel("MainMenu/ShowUpdate", "ShowUpdate", PanelParent(), false);
+    if (!panel) return;
+    Showupdate = panel;
+    if (StackManager* stack = Stack()) stack->Push(panel);
+    BindButton(panel, "Content/CloseBtn", Call(this, &MenuHandler::BackButtonPress));
+    BindButton(panel, "Content/Image/Update", Call(this, &MenuHandler::RateUs));
+    BindButton(panel, "Content/Image/Close", Call(this, &MenuHandler::BackButtonPress));
 }
 
 void MenuHandler::ConfirmationPopUp() {
     if (Confirmation) return;
     if (SoundManager* s = Sound()) s->PlayPopUpSound();
-    Object* panel = OpenPanel("MainMenu/Confirmation", "Confirmation", &transform(), false);
+    Object* panel = OpenPanel("MainMenu/Confirmation", "Confirmation", PanelParent(), false);
     if (!panel) return;
     Confirmation = panel;
     // The template asks about leaving a level; in the menu the question is the app.
@@ -69,38 +113,121 @@ void MenuHandler::NO() {
 
 void MenuHandler::BackButtonPress() {
     if (SoundManager* s = Sound()) s->PlayUIClickSound();
-    if (StackManager* stack = StackManager::Instance.get(); stack && stack->Count() > 0) {
+    if (StackManager* stack = Stack(); stack && stack->Count() > 0) {
         eng::Destroy(stack->Pop().get());
         return;
     }
     ConfirmationPopUp();
 }
 
+void MenuHandler::ShareGame() {
+    eng::Log::Write("Share Game");
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    if (!OnAndroid()) return;
+    if (NativeShare* share = NativeShare::Instance.get())
+        share->ShareText(shareHeader + " Download for Android - " + playLink);
+}
+
+void MenuHandler::RateUs() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    if (OnAndroid()) eng::Platform::OpenURL(playLink);
+}
+
 void MenuHandler::StartLevelScreen() {
-    Object* screen = OpenPanel("MainMenu/StartLevelScreen", "StartScreen", &transform(), false);
+    if (eng::Prefs::GetInt("LevelHint", 0) == 0) {
+        ShowHelp("Level");
+        return;
+    }
+    Object* screen = OpenPanel("MainMenu/StartLevelScreen", "StartScreen", PanelParent(), false);
     if (!screen) return;
     StartScreen = screen;
-    if (StackManager* stack = StackManager::Instance.get()) stack->Push(screen);
+    if (StackManager* stack = Stack()) stack->Push(screen);
+}
+
+void MenuHandler::ScoreCreater() {
+    if (eng::Prefs::GetInt("ScoreHint", 0) != 0)
+        gameObject().world().LoadScene("Score");
+    else
+        ShowHelp("Contest");
+}
+
+void MenuHandler::ShowHelp(std::string Mode) {
+    Object* panel = MakePanel("MainMenu/ScoreHelp", "ScoreHelp", PanelParent(), false);
+    if (!panel) return;
+    HelpObject = panel;
+    if (StackManager* stack = Stack()) stack->Push(panel);
+    const bool contest = Mode == "Contest";
+    SetText(panel->Find("Content/Image/Text"),
+            contest ? "Don't let it get timer empty and shoot highlight coconut to get good score"
+                    : "Shoot highlight coconut to get in next level");
+    eng::Handle<MenuHandler> self(this);
+    BindButton(panel, "Content/Image/Play", [self, contest] {
+        MenuHandler* menu = self.get();
+        if (!menu) return;
+        eng::Prefs::SetInt(contest ? "ScoreHint" : "LevelHint", 1);
+        if (StackManager* stack = Stack()) eng::Destroy(stack->Pop().get());
+        if (contest)
+            menu->ScoreCreater();
+        else
+            menu->StartLevelScreen();
+    });
+}
+
+void MenuHandler::Level(int Level) {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    if (StackManager* stack = Stack()) {
+        stack->LocalLevel = true;
+        stack->LocalLevelIndex = Level;
+    }
+    gameObject().world().LoadScene(1);
+}
+
+void MenuHandler::MoreApp() {
+    Object* panel = MakePanel("More Apps/More Apps", "More Apps", PanelParent(), false);
+    if (!panel) return;
+    MoreAppObject = panel;
+    StackManager* stack = Stack();
+    if (stack) stack->Push(panel);
+    if (stack) BindButton(panel, "CloseBtn", Call(stack, &StackManager::BackBtnPress));
 }
 
 void MenuHandler::CreateSettingPanel() {
     if (SoundManager* s = Sound()) s->PlayUIClickSound();
-    Object* panel = OpenPanel("GameComplete/SettingPanel", "SettingPanel", &transform(), false);
+    Object* panel = MakePanel("GameComplete/SettingPanel", "SettingPanel", &transform(), false);
     if (!panel) return;
     SettingPanel = panel;
     if (SettingManager* settings = SettingManager::instance.get())
         settings->SettingButtonOpenAnim();
-    if (StackManager* stack = StackManager::Instance.get()) stack->Push(panel);
+    if (StackManager* stack = Stack()) stack->Push(panel);
+}
+
+void MenuHandler::ShowLevelList() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    Object* panel = OpenPanel("MainMenu/LevelSelect", "LevelSelect", PanelParent(), false);
+    if (!panel) return;
+    LevelList = panel;
+    StackManager* stack = Stack();
+    if (stack) stack->Push(panel);
+    if (stack) BindButton(panel, "Content/CloseBtn", Call(stack, &StackManager::BackBtnPress));
 }
 
 void MenuHandler::Reflect(eng::TypeBuilder<MenuHandler>& t) {
-    t.Field("CoinCount", &MenuHandler::CoinCount)
+    t.Field("SettingPanel", &MenuHandler::SettingPanel)
+        .Field("CoinCount", &MenuHandler::CoinCount)
+        .Property("CurrentVersion", [](const MenuHandler& m) { return m.CurrentVersion; })
+        .Property("Showupdate", [](const MenuHandler& m) { return m.Showupdate; })
+        .Property("HelpObject", [](const MenuHandler& m) { return m.HelpObject; })
+        .Property("playLink", [](const MenuHandler& m) { return m.playLink; })
         .Method("ConfirmationPopUp", &MenuHandler::ConfirmationPopUp)
-        .Method("YES", &MenuHandler::YES)
-        .Method("NO", &MenuHandler::NO)
         .Method("BackButtonPress", &MenuHandler::BackButtonPress)
+        .Method("ShareGame", &MenuHandler::ShareGame)
+        .Method("RateUs", &MenuHandler::RateUs)
         .Method("StartLevelScreen", &MenuHandler::StartLevelScreen)
-        .Method("CreateSettingPanel", &MenuHandler::CreateSettingPanel);
+        .Method("CreateSettingPanel", &MenuHandler::CreateSettingPanel)
+        .Method("Level", &MenuHandler::Level)
+        .Method("MoreApp", &MenuHandler::MoreApp)
+        .Method("ScoreCreater", &MenuHandler::ScoreCreater)
+        .Method("ShowLevelList", &MenuHandler::ShowLevelList);
     ReflectCoinsPanel(t);
 }
 

@@ -1,7 +1,12 @@
-// The main menu. So far it offers what level mode needs from it: Play opens
-// the entry-fee screen, settings, the coin balance, and the quit question;
-// the one-time help, sharing, score mode, the level-select list, more apps
-// and the update prompt come with the rest of the menu.
+// The main menu, scene 0: level mode through the entry-fee screen, score
+// mode, a one-time help panel before the first play of each mode, replays
+// picked from the level list, settings, more apps, sharing the game, the
+// store page, the coin balance, the quit question and the update prompt.
+//
+// The menu's buttons call the public operations (bound in the scene data);
+// the panels it opens are made from templates, named, parented under the
+// menu's parent (settings: under the menu itself), and get their buttons
+// bound here by child path. The menu's own audio source is the music.
 #pragma once
 
 #include <string>
@@ -17,17 +22,31 @@ class MenuHandler : public eng::Component {
   public:
     static eng::Slot<MenuHandler> Instance;
 
-    eng::Handle<eng::Object> CoinCount;  // label showing the balance
+    // A settings panel whose switches are applied when the menu starts; the
+    // panel CreateSettingPanel makes replaces it. Empty: the stored switches
+    // are applied through the sound manager.
+    eng::Handle<eng::Object> SettingPanel;
+    eng::Handle<eng::Object> CoinCount;  // the label showing the balance
 
-    // The app's quit question.
+    // The quit question (the back key with nothing open calls it).
     void ConfirmationPopUp();
-    void YES();
-    void NO();
     // Closes the top panel whatever its name; with none open asks to quit.
+    // Bound to the update prompt's close buttons.
     void BackButtonPress();
-    // Opens the entry-fee screen of the campaign level.
+    // Shares the game as text (Android only; elsewhere a log line and a click).
+    void ShareGame();
+    // Opens the store page (Android only).
+    void RateUs();
+    // Level mode: the help the first time, then the entry-fee screen.
     void StartLevelScreen();
     void CreateSettingPanel();
+    // Replays `Level` from the level list, without a stake.
+    void Level(int Level);
+    void MoreApp();
+    // Score mode: the help the first time, then the scene "Score".
+    void ScoreCreater();
+    // Opens the level list of won levels.
+    void ShowLevelList();
 
     // The coins-for-video panel (menu_coins.cpp). TapOnVideoBtn is for the
     // menu's coins button; the advertising facade calls RewardPlonkarooUser
@@ -41,6 +60,7 @@ class MenuHandler : public eng::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     static void Reflect(eng::TypeBuilder<MenuHandler>& t);
 
   private:
@@ -51,11 +71,24 @@ class MenuHandler : public eng::Component {
     eng::Routine CloseVideoPanel(std::string Name);
     // The offer's text and button for whether a video is ready now.
     void ShowVideoOffer();
-    eng::Handle<eng::Object> PanelCoins;
 
+    void HandleRemoteUpdate();
+    void ShowUpdateDialogue();
+    void YES();
+    void NO();
+    void ShowHelp(std::string Mode);
+    eng::Transform* PanelParent();
+
+    float CurrentVersion = 1.0f;
     eng::Handle<eng::Object> Confirmation;
     eng::Handle<eng::Object> StartScreen;
-    eng::Handle<eng::Object> SettingPanel;
+    eng::Handle<eng::Object> Showupdate;
+    eng::Handle<eng::Object> PanelCoins;
+    std::string shareHeader = "Plonkaroo : Play Plonkaroo the most addictive game of 2020";
+    std::string playLink;
+    eng::Handle<eng::Object> MoreAppObject;
+    eng::Handle<eng::Object> HelpObject;
+    eng::Handle<eng::Object> LevelList;
 };
 
 }  // namespace game

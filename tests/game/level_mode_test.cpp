@@ -357,7 +357,7 @@ TEST_P(Stake, PlayTakesTheStakeOnlyWhenItCanStart) {
     const StakeCase& c = GetParam();
     GameRun run;
     run.scene = "0";
-    std::string s = "pref Vombleton " + std::to_string(c.coins) + "\n" + c.prefs +
+    std::string s = "pref Vombleton " + std::to_string(c.coins) + "\npref LevelHint 1\n" + c.prefs +
                     "frames 1\nclick PlayButton\nframes 1\n";
     for (int i = 0; i < c.nexts; ++i) s += "click StartScreen/Content/Stake/Next\n";
     s += "click StartScreen/Content/Play\nframes 2\n";
@@ -390,7 +390,7 @@ TEST(StakeFlow, StakeOfOneHundredWonWithTheFirstBallPaysTwoHundred) {
     GameRun run;
     run.scene = "0";
     std::string s =
-        "pref Vombleton 300\nframes 1\nclick PlayButton\nframes 1\n"
+        "pref Vombleton 300\npref LevelHint 1\nframes 1\nclick PlayButton\nframes 1\n"
         "expect text StartScreen/Content/Header/Title == \"Level - 1\"\n"
         "click StartScreen/Content/Stake/Next\n"
         "expect text StartScreen/Content/Stake/BetAmount == \"100\"\n"
@@ -427,7 +427,7 @@ TEST(StakeAcrossRuns, StakeChosenInAnEarlierRunIsNotPaidOnADirectStart) {
     {
         GameRun menu;
         menu.scene = "0";
-        ASSERT_EQ(menu.Play("frames 1\nclick PlayButton\nframes 1\n"
+        ASSERT_EQ(menu.Play("pref LevelHint 1\nframes 1\nclick PlayButton\nframes 1\n"
                             "click StartScreen/Content/Stake/Next\nframes 1\n"),
                   app::kExitOk)
             << menu.errors();
@@ -594,7 +594,8 @@ TEST_P(Bootstrap, MakesEachManagerOnceAndKeepsStoredCoins) {
     GameRun run;
     ASSERT_EQ(run.Play(c.prefs + "frames 2\n"), app::kExitOk) << run.errors();
     const Json& end = run.Dump("end");
-    for (const char* type : {"StackManager", "SoundManager", "ScoreManager", "LevelProgress"})
+    for (const char* type :
+         {"StackManager", "SoundManager", "ScoreManager", "LevelProgress", "NativeShare"})
         EXPECT_EQ(CountWith(end, type), 1) << type;
     EXPECT_EQ(end["prefs"]["Vombleton"], c.coins);
     EXPECT_EQ(end["prefs"]["HighScore"], c.best);

@@ -125,10 +125,14 @@ inline float X(const Json* obj) {
 // exit is Dump("end").
 class GameRun {
   public:
+    GameRun() = default;
+    explicit GameRun(std::string startScene) : scene(std::move(startScene)) {}
+
     std::string assets = kAssets;
     std::string scene = "1";
     std::string platform = "linux";  // "android": the recording services
     std::optional<std::uint64_t> seed;
+    std::string platform = "linux";  // "android": the recording platform services
 
     fs::path data() const { return dir_.path() / "data"; }
     fs::path folder() const { return dir_.path(); }

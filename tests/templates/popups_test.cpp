@@ -106,7 +106,7 @@ class Popups : public ::testing::Test {
 
 TEST_F(Popups, EveryMenuAndLevelTemplateOpensWithoutDataWarnings) {
     std::vector<fs::path> files;
-    for (const char* folder : {"MainMenu", "GameComplete"})
+    for (const char* folder : {"MainMenu", "GameComplete", "More Apps"})
         for (const auto& e : fs::directory_iterator(kAssets / "templates" / folder))
             if (e.path().extension() == ".json") files.push_back(e.path());
     ASSERT_FALSE(files.empty());
@@ -189,7 +189,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"Content/Panel/Home", true},
                                  {"Content/Panel/Share", true},
                                  {"Content/Panel/Restart", true},
-                                 {"Content/Panel/Watch Ad", true}}}),
+                                 {"Content/Panel/Watch Ad", true}}},
+                      PopupCase{"MainMenu/ScoreHelp",
+                                {{"Content/Image/Text", false}, {"Content/Image/Play", true}}},
+                      PopupCase{"MainMenu/ShowUpdate",
+                                {{"Content/CloseBtn", true},
+                                 {"Content/Image/Update", true},
+                                 {"Content/Image/Close", true}}},
+                      PopupCase{"MainMenu/LevelSelect", {{"Content/CloseBtn", true}}},
+                      PopupCase{"More Apps/More Apps", {{"CloseBtn", true}}}),
     [](const ::testing::TestParamInfo<PopupCase>& p) {
         std::string n = p.param.name;
         std::string out;
@@ -228,6 +236,20 @@ TEST_F(Popups, WinScreenStarsShareTheirSlotsParentAndButtonsWaitHidden) {
     EXPECT_TRUE(win->Home->activeSelf());
     EXPECT_TRUE(win->Next->activeSelf());
     EXPECT_TRUE(DataWarnings().empty()) << Joined(DataWarnings());
+}
+
+TEST_F(Popups, LevelListEntryHasItsLabelAndThreeHiddenStars) {
+    Object* entry = Open("MainMenu/Level");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(entry->GetComponent<eng::Button>(), nullptr);
+    EXPECT_NE(At(*entry, "Text")->GetComponent<eng::Text>(), nullptr);
+    for (const char* star : {"Star1", "Star2", "Star3"}) {
+        SCOPED_TRACE(star);
+        ASSERT_NE(At(*entry, star), nullptr);
+        EXPECT_FALSE(At(*entry, star)->activeSelf());
+    }
+    // 80 wide: with the list's 8 of spacing each entry takes 88.
+    EXPECT_FLOAT_EQ(entry->transform().size().x, 80);
 }
 
 TEST_F(Popups, StarParticleIsATwinklingSparkle) {

@@ -413,7 +413,7 @@ TEST(StakeFlow, QuitQuestionSaysTheStakeIsLost) {
     GameRun run;
     run.scene = "0";
     std::string s =
-        "pref Vombleton 300\nframes 1\nclick PlayButton\nframes 1\n"
+        "pref Vombleton 300\npref LevelHint 1\nframes 1\nclick PlayButton\nframes 1\n"
         "click StartScreen/Content/Play\nframes 1\n";
     s += std::string(kBallArrives) + "call BackBtnController.ConfirmationPopUp\nframes 1\n";
     s += "expect text Confirmation/Content/Message == \"The 50 coins you staked on this level "

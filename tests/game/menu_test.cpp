@@ -43,6 +43,7 @@ struct HelpCase {
     std::string flag;
     std::string text;
     std::string after;  // the panel on top once the help's Play is pressed; empty: none
+    int sceneAfter;     // the scene then
 };
 
 void PrintTo(const HelpCase& c, std::ostream* os) {
@@ -74,10 +75,8 @@ TEST_P(FirstPlay, ShowsTheHelpOnceAndItsPlayStoresTheFlag) {
     const Json& played = run.Dump("played");
     EXPECT_EQ(played["prefs"][c.flag], 1);
     EXPECT_EQ(Obj(played, "ScoreHelp"), nullptr);
-    EXPECT_EQ(played["scene"]["index"], 0);
-    if (c.after.empty()) {
-        EXPECT_TRUE(Stack(played).empty());
-    } else {
+    EXPECT_EQ(played["scene"]["index"], c.sceneAfter);
+    if (!c.after.empty()) {
         EXPECT_EQ(Stack(played), std::vector<std::string>{c.after});
     }
 }
@@ -85,11 +84,11 @@ TEST_P(FirstPlay, ShowsTheHelpOnceAndItsPlayStoresTheFlag) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, FirstPlay,
     testing::Values(HelpCase{"level", "PlayButton", "LevelHint",
-                             "Shoot highlight coconut to get in next level", "StartScreen"},
+                             "Shoot highlight coconut to get in next level", "StartScreen", 0},
                     HelpCase{"score", "ScoreButton", "ScoreHint",
                              "Don't let it get timer empty and shoot highlight coconut to get "
                              "good score",
-                             ""}),
+                             "", 2}),
     [](const testing::TestParamInfo<HelpCase>& p) { return p.param.name; });
 
 TEST(SecondPlay, GoesStraightToTheEntryFeeScreen) {
@@ -102,18 +101,14 @@ TEST(SecondPlay, GoesStraightToTheEntryFeeScreen) {
     EXPECT_TRUE(Active(Obj(end, "Canvas/StartScreen/Content/Play")));
 }
 
-// Score mode's scene does not exist yet: the menu stays, with a warning.
-TEST(ScoreMode, AfterItsHelpAMissingScoreSceneKeepsTheMenu) {
+TEST(ScoreMode, AfterItsHelpTheButtonLoadsTheScoreScene) {
     GameRun run("0");
-    ASSERT_EQ(run.Play("pref ScoreHint 1\nframes 1\nclick ScoreButton\nframes 2\n"
-                       "expect log \"scene 'Score' cannot be loaded; staying in 'Menu'\"\n"
-                       "expect object Canvas/Menu/PlayButton active\n"),
-              app::kExitOk)
+    ASSERT_EQ(run.Play("pref ScoreHint 1\nframes 1\nclick ScoreButton\nframes 2\n"), app::kExitOk)
         << run.errors();
     const Json& end = run.Dump("end");
-    EXPECT_EQ(end["scene"]["index"], 0);
-    EXPECT_EQ(Obj(end, "ScoreHelp"), nullptr);
-    EXPECT_EQ(CountWith(end, "MenuHandler"), 1);
+    EXPECT_EQ(end["scene"]["name"], "Score");
+    EXPECT_FALSE(Logged(end, "ScoreHelp"));
+    EXPECT_EQ(CountWith(end, "MenuHandler"), 0);
 }
 
 // ============================================================================

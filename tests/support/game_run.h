@@ -132,7 +132,6 @@ class GameRun {
     std::string scene = "1";
     std::string platform = "linux";  // "android": the recording services
     std::optional<std::uint64_t> seed;
-    std::string platform = "linux";  // "android": the recording platform services
 
     fs::path data() const { return dir_.path() / "data"; }
     fs::path folder() const { return dir_.path(); }

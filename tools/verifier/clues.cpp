@@ -6,12 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
-#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "app/runtime.h"
 #include "engine/assets/scenes.h"

@@ -3,20 +3,20 @@
 
 #include <filesystem>
 
-#include "engine/assets/asset_root.h"
 #include "engine/assets/templates.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/share.h"
+#include "engine/runtime/context.h"
 #include "game/rewards/native_share.h"
 
 namespace {
 
 TEST(NativeShareTemplate, OneCopyConnectsOnceAndSurvivesASecond) {
-    eng::SetAssetRoot(std::filesystem::path(PLONK_SOURCE_DIR) / "assets");
-    eng::Platform::Reset();
-    eng::Log::Clear();
+    eng::ContextOptions options;
+    options.assetRoot = std::filesystem::path(PLONK_SOURCE_DIR) / "assets";
+    eng::Context context(options);
     {
         eng::World world;
         eng::Object* first = eng::Instantiate("Managers/NativeShare", nullptr);
@@ -33,8 +33,6 @@ TEST(NativeShareTemplate, OneCopyConnectsOnceAndSurvivesASecond) {
         for (const auto& line : eng::Log::Lines()) connects += line == "NativeShare: connected";
         EXPECT_EQ(connects, 1);
     }
-    eng::Platform::Reset();
-    eng::SetAssetRoot({});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <set>
 
 #include "engine/core/log.h"
@@ -10,6 +11,15 @@
 namespace eng {
 
 namespace {
+// SDL_ttf shares one FreeType library between every font of the process, and
+// FreeType's library is not safe to use from two threads at once (the
+// verifier draws its contact sheet on several): every call into SDL_ttf holds
+// this lock.
+std::mutex& TtfLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 std::string& FontDirRef() {
     thread_local std::string dir = [] {
         const char* env = std::getenv("PLONK_FONT_DIR");
@@ -27,12 +37,14 @@ void TextCache::SetFontDir(std::string dir) {
 }
 
 TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
+    std::lock_guard lock(TtfLock());
     ttfReady_ = TTF_Init() == 0;  // counted: every successful init is paired with a quit
     if (!ttfReady_) Log::Warn("RENDER", std::string("SDL_ttf: cannot start: ") + TTF_GetError());
 }
 
 TextCache::~TextCache() {
     textures_.clear();
+    std::lock_guard lock(TtfLock());
     for (auto& [key, font] : fonts_)
         if (font) TTF_CloseFont(font);
     if (ttfReady_) TTF_Quit();
@@ -43,7 +55,11 @@ TTF_Font* TextCache::Font(bool bold, int size) {
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     std::string path = FontDir() + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-    TTF_Font* font = ttfReady_ ? TTF_OpenFont(path.c_str(), size) : nullptr;
+    TTF_Font* font = nullptr;
+    if (ttfReady_) {
+        std::lock_guard lock(TtfLock());
+        font = TTF_OpenFont(path.c_str(), size);
+    }
     if (!font) {
         thread_local std::set<std::string> warned;
         if (warned.insert(path).second)
@@ -63,11 +79,13 @@ TextCache::Rendered TextCache::Get(const std::string& text, int pixelSize, bool 
     if (it == textures_.end()) {
         Entry e;
         if (TTF_Font* font = Font(bold, pixelSize)) {
+            std::unique_lock lock(TtfLock());
             TTF_SetFontWrappedAlign(font, align == Align::Left     ? TTF_WRAPPED_ALIGN_LEFT
                                           : align == Align::Center ? TTF_WRAPPED_ALIGN_CENTER
                                                                    : TTF_WRAPPED_ALIGN_RIGHT);
             SurfacePtr s(TTF_RenderUTF8_Blended_Wrapped(
                 font, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapWidth)));
+            lock.unlock();
             if (s) {
                 e.texture.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
                 e.w = s->w;

@@ -107,17 +107,19 @@ frames 1
 release
 frames 1
 expect ScriptProbe.Clicks == 4
+remote Version 2
 screenshot SHOT
 dump DUMP
-remote Version 2
 )";
     std::string s = script;
     s.replace(s.find("SHOT"), 4, (dir_ / "shot.png").string());
     s.replace(s.find("DUMP"), 4, (dir_ / "mid.json").string());
     EXPECT_EQ(RunScript(s), app::kExitOk) << err_.str();
-    EXPECT_FLOAT_EQ(eng::RemoteConfig::GetFloat("Version", 0), 2.0f) << "published by the script";
     EXPECT_EQ(Read(dir_ / "shot.png").substr(1, 3), "PNG");
-    EXPECT_EQ(nlohmann::json::parse(Read(dir_ / "mid.json"))["prefs"]["Name"], "Plonk");
+    auto mid = nlohmann::json::parse(Read(dir_ / "mid.json"));
+    EXPECT_EQ(mid["prefs"]["Name"], "Plonk");
+    EXPECT_FLOAT_EQ(mid["platform"]["remote"]["Version"].get<float>(), 2.0f)
+        << "published by the script";
 }
 
 struct FailCase {

@@ -20,7 +20,7 @@ namespace game {
 
 using eng::Object;
 
-thread_local eng::Slot<OfflineLevel> OfflineLevel::Instance;
+eng::Slot<OfflineLevel> OfflineLevel::Instance;
 
 namespace {
 

@@ -22,7 +22,7 @@ namespace game {
 class OfflineLevel : public eng::Component {
     PLONK_COMPONENT(OfflineLevel)
   public:
-    static thread_local eng::Slot<OfflineLevel> Instance;
+    static eng::Slot<OfflineLevel> Instance;
 
     void ShowLevelPanel();
     // Makes the entry for the level element named `Name` ("Level-12").

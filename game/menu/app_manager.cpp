@@ -12,7 +12,7 @@ namespace game {
 
 using eng::Object;
 
-thread_local eng::Slot<AppManager> AppManager::Instance;
+eng::Slot<AppManager> AppManager::Instance;
 
 namespace {
 constexpr std::size_t kStoreLinks = 3;

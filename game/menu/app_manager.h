@@ -48,7 +48,7 @@ class AppController : public eng::Component {
 class AppManager : public eng::Component {
     PLONK_COMPONENT(AppManager)
   public:
-    static thread_local eng::Slot<AppManager> Instance;
+    static eng::Slot<AppManager> Instance;
 
     eng::Handle<eng::Object> ContentPanel;  // receives the rows
     eng::TemplateRef ListItemTemplate;      // the row, with an AppController

@@ -6,7 +6,7 @@
 
 namespace game {
 
-thread_local eng::Slot<NativeShare> NativeShare::Instance;
+eng::Slot<NativeShare> NativeShare::Instance;
 
 void NativeShare::Awake() {
     if (!Instance.FillIfEmpty(this)) {

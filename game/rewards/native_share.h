@@ -16,7 +16,7 @@ namespace game {
 class NativeShare : public eng::Component {
     PLONK_COMPONENT(NativeShare)
   public:
-    static thread_local eng::Slot<NativeShare> Instance;
+    static eng::Slot<NativeShare> Instance;
 
     // Hands the whole text to the device's share sheet.
     void ShareText(std::string text);

@@ -500,3 +500,22 @@ TEST(AdFacade, TheGameWaitsBehindAFullScreenAd) {
 }
 
 }  // namespace
+
+// The menu's two reward buttons, pressed with the pointer as a player does:
+// the daily bonus opens its panel (its close button shuts it), and coins for
+// a video builds its panel a frame after the tap.
+TEST(MenuRewardButtons, OpenTheirPanelsWhenPressed) {
+    GameRun run;
+    run.scene = "0";
+    std::string s =
+        "frames 5\n"
+        "press 68 158\nframes 1\nrelease\nwait 0.5\n"
+        "expect object DailyBonus/Panel active\n"
+        "click DailyBonus/Panel/Content/CloseBtn\nwait 0.5\n"
+        "expect object DailyBonus/Panel inactive\n"
+        "press 68 274\nframes 1\nrelease\nwait 0.5\n"
+        "expect object PanelCoins active\n"
+        "expect text PanelCoins/Content/Image/PanelLoadAd/TextAds == \"There is no video loaded at "
+        "this time\"\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+}

@@ -35,6 +35,7 @@
 #include "game/score/scoring_game.h"
 #include "game/slingshot/slingshot_score.h"
 #include "tools/verifier/model.h"
+#include "tools/verifier/report.h"
 
 namespace verifier {
 namespace {
@@ -51,18 +52,6 @@ constexpr int kWaits[] = {30, 60, 90, 120, 150, 180, 240};
 constexpr float kGridAngles[] = {10, 30, 50, 70, 90, 110, 130, 150, 170};
 constexpr float kGridPulls[] = {1.02f, 1.1f, 1.19f};
 constexpr int kGridWaits[] = {0, 41};
-
-std::string Fixed(float v, int digits = 2) {
-    std::ostringstream s;
-    s.setf(std::ios::fixed);
-    s.precision(digits);
-    s << v;
-    return s.str();
-}
-
-std::string Point(eng::Vec2 p) {
-    return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ")";
-}
 
 std::string Name(const ClueSource& c) {
     return "clue " + std::to_string(c.index) + " (" + c.templatePath + ")";
@@ -526,23 +515,9 @@ std::vector<ClueReplay> WriteClueReplays(const std::vector<ClueReport>& reports,
 
 bool RunClueReplay(const ClueReplay& replay, const fs::path& dataDir, const fs::path& assetRoot,
                    std::string* why) {
-    app::Options o;
-    o.headless = true;
-    o.scene = "Score";
-    o.seed = replay.seed;
-    o.script = replay.file.string();
-    o.dataDir = dataDir.string();
-    std::error_code ec;
-    fs::remove_all(dataDir, ec);
-    fs::create_directories(dataDir, ec);
-    std::ostringstream err;
-    app::RunEnvironment env;
-    env.err = &err;
-    env.assetDir = assetRoot.empty() ? eng::AssetRoot().string() : assetRoot.string();
+    fs::path assets = assetRoot.empty() ? eng::AssetRoot() : assetRoot;
     RootScope keep({});  // the run points this thread at its assets; put it back after
-    int status = app::Run(o, env);
-    if (why) *why = err.str();
-    return status == app::kExitOk;
+    return RunSceneScript("Score", replay.seed, replay.file, dataDir, assets, why);
 }
 
 eng::SurfacePtr DrawClue(const ClueSource& clue, int w, int h) {

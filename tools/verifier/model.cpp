@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 
 namespace verifier {
 
@@ -83,6 +84,18 @@ std::vector<RankedAim> RankAims(eng::Vec2 centre, const std::vector<ModelPot>& p
     for (std::size_t i = 0; i < hits.size(); ++i)
         if (!taken[i]) out.push_back(std::move(hits[i]));
     return out;
+}
+
+std::string Fixed(float v, int digits) {
+    std::ostringstream s;
+    s.setf(std::ios::fixed);
+    s.precision(digits);
+    s << v;
+    return s.str();
+}
+
+std::string Point(eng::Vec2 p) {
+    return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ")";
 }
 
 }  // namespace verifier

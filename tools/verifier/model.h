@@ -7,6 +7,8 @@
 // then drag), then position, 60 times a second.
 #pragma once
 
+#include <string>
+
 #include <vector>
 
 #include "engine/core/math.h"
@@ -60,5 +62,9 @@ struct RankedAim {
 // angles brought forward so that high and low arcs are both tried early.
 std::vector<RankedAim> RankAims(eng::Vec2 centre, const std::vector<ModelPot>& pots, int target,
                                 const ModelParams& m = {});
+
+// Figures for messages and tables: "1.50", and a point as "(1.50, -2.00)".
+std::string Fixed(float v, int digits = 2);
+std::string Point(eng::Vec2 p);
 
 }  // namespace verifier

@@ -283,12 +283,13 @@ std::vector<ReplayScript> WriteReplays(const std::vector<LevelReport>& reports,
     return out;
 }
 
-bool RunReplay(const ReplayScript& script, const fs::path& dataDir, std::string* why) {
+bool RunSceneScript(const std::string& scene, unsigned long long seed, const fs::path& file,
+                    const fs::path& dataDir, const fs::path& assetDir, std::string* why) {
     app::Options o;
     o.headless = true;
-    o.scene = "1";
-    o.seed = script.seed;
-    o.script = script.file.string();
+    o.scene = scene;
+    o.seed = seed;
+    o.script = file.string();
     o.dataDir = dataDir.string();
     std::error_code ec;
     fs::remove_all(dataDir, ec);
@@ -296,10 +297,14 @@ bool RunReplay(const ReplayScript& script, const fs::path& dataDir, std::string*
     std::ostringstream err;
     app::RunEnvironment env;
     env.err = &err;
-    env.assetDir = eng::AssetRoot().string();
+    env.assetDir = assetDir.string();
     int status = app::Run(o, env);
     if (why) *why = err.str();
     return status == app::kExitOk;
+}
+
+bool RunReplay(const ReplayScript& script, const fs::path& dataDir, std::string* why) {
+    return RunSceneScript("1", script.seed, script.file, dataDir, eng::AssetRoot(), why);
 }
 
 }  // namespace verifier

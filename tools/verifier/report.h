@@ -48,6 +48,13 @@ std::string ReplayText(const LevelReport& report, const CaseSolution& sol, unsig
 std::vector<ReplayScript> WriteReplays(const std::vector<LevelReport>& reports,
                                        const std::filesystem::path& dir);
 
+// Runs FILE through app::Run headless on this thread (`--scene SCENE --seed S
+// --script FILE`, in a fresh DATADIR, assets from ASSETDIR); true when it
+// exits 0. `why` gets the runner's message.
+bool RunSceneScript(const std::string& scene, unsigned long long seed,
+                    const std::filesystem::path& file, const std::filesystem::path& dataDir,
+                    const std::filesystem::path& assetDir, std::string* why = nullptr);
+
 // Runs the script through app::Run headless (`--scene 1 --seed S --script
 // FILE`) on this thread; true when it exits 0. `why` gets the runner's message.
 bool RunReplay(const ReplayScript& script, const std::filesystem::path& dataDir,

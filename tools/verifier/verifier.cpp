@@ -53,18 +53,6 @@ long long Factorial(int n) {
     return f;
 }
 
-std::string Fixed(float v, int digits = 2) {
-    std::ostringstream s;
-    s.setf(std::ios::fixed);
-    s.precision(digits);
-    s << v;
-    return s.str();
-}
-
-std::string Point(eng::Vec2 p) {
-    return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ")";
-}
-
 class Pool {
   public:
     // With no threads the tasks run on the caller's thread, in WaitIdle.

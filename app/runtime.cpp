@@ -14,18 +14,11 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "engine/assets/scenes.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/asset_root.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/core/screen.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
-#include "engine/input/input_system.h"
 #include "engine/input/sdl_input.h"
-#include "engine/physics/physics_system.h"
 #include "engine/platform/ad_network.h"
-#include "engine/platform/clock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
 #include "engine/render/draw_system.h"
@@ -34,8 +27,6 @@
 #include "engine/runtime/world_factory.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs.h"
-#include "engine/ui/ad_overlay.h"
-#include "engine/ui/ui_system.h"
 
 namespace app {
 namespace {

@@ -5,10 +5,11 @@
 //   app::Options o;  o.headless = true;  o.frames = 60;
 //   int status = app::Run(o);   // kExitOk, kExitExpectFailed, kExitBadInput...
 //
-// Run sets up and tears down the process-wide engine state it uses (log,
-// preference store, data folder, asset root, random seed, input, platform,
-// clock), so tests may call it several times in one process. Main thread
-// only.
+// Run makes its own engine context (engine/runtime/context.h) for the
+// engine state of its thread (log, preference store, data folder, asset
+// root, random seed, input, platform, clock) and puts it back when it ends,
+// so tests call it many times in one process and the verifier runs one on
+// each of its threads at once.
 #pragma once
 
 #include <iosfwd>

@@ -238,14 +238,13 @@ bool ScriptRunner::Click(const Command& c, Step& step) {
 }
 
 bool ScriptRunner::Call(const Command& c) {
-    const auto* info = eng::Registry::Get().Find(c.type);
-    if (!info) return Fail(c, "no component type '" + c.type + "'");
-    const auto* m = info->FindMethod(c.member);
+    eng::ResolvedCall bound = eng::ResolveCall(c.type, c.member);
+    if (!bound.info) return Fail(c, bound.why);
+    const eng::MethodInfo* m = bound.method;
     if (!m) {
         std::string names;
-        for (const auto& mm : info->methods) names += (names.empty() ? "" : ", ") + mm.name;
-        return Fail(c, c.type + " has no operation '" + c.member +
-                           "' (it has: " + (names.empty() ? "none" : names) + ")");
+        for (const auto& mm : bound.info->methods) names += (names.empty() ? "" : ", ") + mm.name;
+        return Fail(c, bound.why + " (it has: " + (names.empty() ? "none" : names) + ")");
     }
     if (m->takesArgument && !c.hasArg)
         return Fail(c, c.type + "." + c.member + " needs an argument");

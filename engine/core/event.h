@@ -35,7 +35,10 @@ class Event {
         }
     }
     // Runs a snapshot of the handlers, so a handler may (un)subscribe freely.
+    // Handlers whose owner is gone are dropped first and not run.
     void Raise(Args... args) {
+        std::erase_if(handlers_,
+                      [](const Entry& h) { return h.key.owner && !IsAlive(h.key.owner); });
         auto snapshot = handlers_;
         for (auto& h : snapshot) {
             if (h.key.owner && !IsAlive(h.key.owner)) continue;

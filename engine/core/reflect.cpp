@@ -108,6 +108,30 @@ const TypeInfo* Registry::Find(std::string_view name) const {
     return it == types_.end() ? nullptr : &it->second;
 }
 
+ResolvedCall ResolveCall(std::string_view type, std::string_view operation) {
+    ResolvedCall r;
+    r.type = type;
+    r.operation = operation;
+    r.info = Registry::Get().Find(type);
+    if (!r.info) {
+        r.why = "no component type '" + r.type + "'";
+        return r;
+    }
+    r.method = r.info->FindMethod(operation);
+    if (!r.method) r.why = r.type + " has no operation '" + r.operation + "'";
+    return r;
+}
+
+ResolvedCall ResolveCall(std::string_view call) {
+    auto dot = call.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == call.size()) {
+        ResolvedCall r;
+        r.why = "'" + std::string(call) + "' is not \"Type.Operation\"";
+        return r;
+    }
+    return ResolveCall(call.substr(0, dot), call.substr(dot + 1));
+}
+
 std::vector<std::string> Registry::Names() const {
     std::vector<std::string> out;
     for (auto& [n, t] : types_) out.push_back(n);

@@ -303,6 +303,22 @@ class Registry {
     std::map<std::string, TypeInfo, std::less<>> types_;
 };
 
+// A "Type.Operation" binding looked up in the registry. Buttons, the script
+// runner and the preview resolve bindings with this one function, and the
+// shipped data's bindings are checked with it, so all four agree on what
+// resolves.
+struct ResolvedCall {
+    std::string type, operation;
+    const TypeInfo* info = nullptr;      // empty: no component type of that name
+    const MethodInfo* method = nullptr;  // empty: the binding does not resolve
+    std::string why;                     // what is wrong, in words; empty when resolved
+    explicit operator bool() const { return method != nullptr; }
+};
+// `call` is "Type.Operation"; text without a dot, or with nothing on one side
+// of it, does not resolve.
+ResolvedCall ResolveCall(std::string_view call);
+ResolvedCall ResolveCall(std::string_view type, std::string_view operation);
+
 template <class T>
 class TypeBuilder {
   public:

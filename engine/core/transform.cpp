@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 
 namespace eng {
 
-namespace {
-thread_local std::uint64_t g_changes = 0;
-}  // namespace
-
-std::uint64_t Transform::changeCount() {
-    return g_changes;
-}
-
 void Transform::Changed() {
-    ++g_changes;
     if (kept_) Forget();
 }
 
@@ -117,7 +109,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     // A transform cannot go under itself or its own descendants, nor under a
     // destroyed object.
-    if (parent && (parent->IsChildOf(*this) || parent->owner_.destroyed())) return;
+    if (parent && (parent->IsChildOf(*this) || parent->owner_.destroyed())) {
+        Log::Warn("CORE", "'" + owner_.path() + "' cannot go under '" + parent->owner_.path() +
+                              (parent->owner_.destroyed() ? "', which is destroyed"
+                                                          : "', which is its own descendant"));
+        return;
+    }
     Vec3 wp = position();
     float wr = rotation();
     Vec3 ws = lossyScale();

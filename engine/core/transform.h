@@ -94,11 +94,6 @@ class Transform {
     Rect rect() const;
     Vec2 size() const;
 
-    // Bumped by every change to any transform of the thread (placement or
-    // hierarchy): a reader that kept something derived from transforms can
-    // tell whether it may still hold.
-    static std::uint64_t changeCount();
-
   private:
     friend class Object;
     friend class World;

@@ -346,6 +346,9 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     auto h = routine.release();
     if (!h) return {};
     if (owner.dead_ || !owner.gameObject().activeInHierarchy()) {
+        Log::Warn("CORE",
+                  "a routine of '" + owner.gameObject().path() + "' cannot start: " +
+                      (owner.dead_ ? "its component is destroyed" : "its object is inactive"));
         h.destroy();
         return {};
     }

@@ -25,22 +25,19 @@ void ButtonClickedEvent::Invoke(Object& from) {
     std::string where = from.path();
     for (const PersistentCall& pc : calls) {
         Object* target = pc.object ? pc.object.get() : FindFrom(from, pc.target);
-        auto dot = pc.call.find('.');
         if (!target) {
             Log::Warn("UI", "button '" + where + "': no object '" + pc.target + "' for " + pc.call);
             continue;
         }
-        std::string type = pc.call.substr(0, dot), op = pc.call.substr(dot + 1);
-        const TypeInfo* info = Registry::Get().Find(type);
-        const MethodInfo* method = info ? info->FindMethod(op) : nullptr;
-        Component* comp = target->GetComponent(type);
-        if (!method || !comp) {
+        ResolvedCall bound = ResolveCall(pc.call);
+        Component* comp = bound ? target->GetComponent(bound.type) : nullptr;
+        if (!comp) {
             Log::Warn("UI",
                       "button '" + where + "': '" + pc.target + "' has no operation " + pc.call);
             continue;
         }
         std::string err;
-        if (!method->call(*comp, pc.arg, err))
+        if (!bound.method->call(*comp, pc.arg, err))
             Log::Warn("UI", "button '" + where + "': " + pc.call + ": " + err);
     }
     for (auto& fn : listeners)

@@ -67,12 +67,7 @@ eng::Transform* GameManager::PopupParent() const {
 }
 
 void GameManager::ShowDragToStart() {
-    Object* hint = Spawn("GamePlay/TapToStart");
-    if (!hint) return;
-    hint->SetName("ShowDragToStart");
-    hint->transform().SetParent(PopupParent(), true);
-    hint->transform().SetAnchoredPosition3D({0, 0, 0});
-    hint->transform().SetLocalScale({1, 1, 1});
+    OpenPanel("GamePlay/TapToStart", "ShowDragToStart", PopupParent(), true);
 }
 
 void GameManager::Update() {

@@ -54,14 +54,10 @@ void WinningScreen::ShowButtons() {
 
 eng::Routine WinningScreen::ShowParticle(Handle<Object> Parent) {
     Object* parent = Parent.get();
-    Object* sparkle = parent ? Spawn("GameComplete/StarParticle") : nullptr;
+    Object* sparkle =
+        parent ? OpenPanel("GameComplete/StarParticle", "StarParticle", &parent->transform(), false)
+               : nullptr;
     Handle<Object> h(sparkle);
-    if (sparkle) {
-        sparkle->SetName("StarParticle");
-        sparkle->transform().SetParent(&parent->transform(), false);
-        sparkle->transform().SetAnchoredPosition3D({0, 0, 0});
-        sparkle->transform().SetLocalScale({1, 1, 1});
-    }
     co_await eng::Wait(1);
     eng::Destroy(h.get());
 }

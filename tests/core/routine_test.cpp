@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "probe.h"
 
@@ -121,6 +122,17 @@ TEST_F(Routines, StopWithTheirOwnerAndWithDeactivation) {
     EXPECT_FALSE(ha);
     EXPECT_EQ(b.marks.size(), 1u);
     EXPECT_EQ(world.routineCount(), 0u);
+}
+
+TEST_F(Routines, AnInactiveObjectsRoutineDoesNotStartAndSaysWhy) {
+    auto& a = Make();
+    a.gameObject().SetActive(false);
+    Log::Clear();
+    a.StartCoroutine(a.Waits({0.1}));
+    EXPECT_TRUE(a.marks.empty());
+    EXPECT_EQ(world.routineCount(), 0u);
+    EXPECT_TRUE(Log::Contains("CORE: a routine of 'seq' cannot start: its object is inactive"))
+        << ::testing::PrintToString(Log::Lines());
 }
 
 TEST_F(Routines, DisablingTheComponentKeepsItsRoutines) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 
 using namespace eng;
@@ -42,6 +43,18 @@ TEST(Transform, SetParentKeepsOrKeepsNotTheWorldPlacement) {
     ExpectNear(b.transform().position(), {8, 7.5f, 0});
     EXPECT_EQ(p.transform().childCount(), 2);
     EXPECT_EQ(b.transform().GetSiblingIndex(), 1);
+}
+
+TEST(Transform, AParentThatWouldMakeALoopIsRefusedWithAWarning) {
+    World w;
+    Object& p = w.CreateObject("p");
+    Object& c = w.CreateObject("c", &p.transform());
+    Log::Clear();
+    p.transform().SetParent(&c.transform());
+    EXPECT_EQ(c.transform().parent(), &p.transform());
+    EXPECT_EQ(p.transform().parent(), nullptr);
+    EXPECT_TRUE(Log::Contains("CORE: 'p' cannot go under 'p/c', which is its own descendant"))
+        << ::testing::PrintToString(Log::Lines());
 }
 
 TEST(Transform, FindByPathIncludesInactiveChildren) {

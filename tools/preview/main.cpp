@@ -154,26 +154,18 @@ bool RunCall(eng::World& world, const std::string& spec) {
         name = spec.substr(0, eq);
         arg = spec.substr(eq + 1);
     }
-    auto dot = name.find('.');
-    std::string type = name.substr(0, dot), op = name.substr(dot + 1);
-    const eng::TypeInfo* info = eng::Registry::Get().Find(type);
-    if (!info) {
-        eng::Log::Warn("PREVIEW", "--call " + spec + ": no component type '" + type + "'");
+    eng::ResolvedCall bound = eng::ResolveCall(name);
+    if (!bound) {
+        eng::Log::Warn("PREVIEW", "--call " + spec + ": " + bound.why);
         return false;
     }
-    const eng::MethodInfo* method = info->FindMethod(op);
-    if (!method) {
-        eng::Log::Warn("PREVIEW",
-                       "--call " + spec + ": " + type + " has no operation '" + op + "'");
-        return false;
-    }
-    eng::Component* target = world.FindComponent(type);
+    eng::Component* target = world.FindComponent(bound.type);
     if (!target) {
-        eng::Log::Warn("PREVIEW", "--call " + spec + ": no " + type + " in the world");
+        eng::Log::Warn("PREVIEW", "--call " + spec + ": no " + bound.type + " in the world");
         return false;
     }
     std::string err;
-    if (!method->call(*target, arg, err)) {
+    if (!bound.method->call(*target, arg, err)) {
         eng::Log::Warn("PREVIEW", "--call " + spec + ": " + err);
         return false;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
@@ -465,14 +464,6 @@ unsigned long long SeedDealingFirst(int index, int count, unsigned long long max
     }
     return 0;
 }
-
-namespace {
-std::string Num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", static_cast<double>(v));
-    return buf;
-}
-}  // namespace
 
 std::string ClueReplayText(const ClueReport& r, unsigned long long seed) {
     std::ostringstream s;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -96,6 +97,12 @@ std::string Fixed(float v, int digits) {
 
 std::string Point(eng::Vec2 p) {
     return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ")";
+}
+
+std::string Num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", static_cast<double>(v));
+    return buf;
 }
 
 }  // namespace verifier

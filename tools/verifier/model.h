@@ -66,5 +66,8 @@ std::vector<RankedAim> RankAims(eng::Vec2 centre, const std::vector<ModelPot>& p
 // Figures for messages and tables: "1.50", and a point as "(1.50, -2.00)".
 std::string Fixed(float v, int digits = 2);
 std::string Point(eng::Vec2 p);
+// A number for a replay script: every digit a float holds, so the script
+// replays the very throw ("%.10g").
+std::string Num(float v);
 
 }  // namespace verifier

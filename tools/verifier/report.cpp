@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
@@ -30,6 +29,7 @@
 #include "engine/storage/prefs.h"
 #include "engine/ui/ui_system.h"
 #include "game/level/game_process.h"
+#include "tools/verifier/model.h"
 
 namespace verifier {
 namespace fs = std::filesystem;
@@ -217,16 +217,6 @@ unsigned long long SeedFor(const std::vector<int>& choices, unsigned long long m
         if (SeededChoices(s, static_cast<int>(choices.size())) == choices) return s;
     return 0;
 }
-
-namespace {
-
-std::string Num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", static_cast<double>(v));
-    return buf;
-}
-
-}  // namespace
 
 std::string ReplayText(const LevelReport& r, const CaseSolution& sol, unsigned long long seed,
                        const std::string& layoutTemplate) {

@@ -2,7 +2,7 @@
 
 #include "engine/core/tween.h"
 #include "engine/physics/rigidbody2d.h"
-#include "game/slingshot/slingshot.h"
+#include "game/level/slingshot.h"
 
 namespace game {
 

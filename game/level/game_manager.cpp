@@ -9,14 +9,14 @@
 #include "game/common/wiring.h"
 #include "game/level/game_process.h"
 #include "game/level/level_progress.h"
+#include "game/level/slingshot.h"
 #include "game/level/start_level_screen.h"
-#include "game/menu/settings_manager.h"
-#include "game/menu/sound_manager.h"
-#include "game/menu/stack_manager.h"
-#include "game/rewards/ad_manager.h"
-#include "game/rewards/score_manager.h"
+#include "game/services/ad_manager.h"
+#include "game/services/score_manager.h"
+#include "game/services/settings_manager.h"
+#include "game/services/sound_manager.h"
+#include "game/services/stack_manager.h"
 #include "game/slingshot/camera_follow.h"
-#include "game/slingshot/slingshot.h"
 
 namespace game {
 
@@ -37,6 +37,12 @@ constexpr float kEvenButtonX = 110;
 
 void GameManager::Awake() {
     instance.FillIfEmpty(this);
+    AdManager::ContinueLevel.FillIfEmpty(this, &GameManager::ContinueAfterVideo);
+}
+
+void GameManager::ContinueAfterVideo() {
+    IfNotSeenRewarded = true;
+    ContinueGame();
 }
 
 void GameManager::Start() {

@@ -52,6 +52,8 @@ class GameManager : public eng::Component {
 
   private:
     void ShowDragToStart();
+    // A rewarded video asked for by the lose pop-up paid: the level goes on.
+    void ContinueAfterVideo();
     void AnimateBirdToSlingshot();
     void Slingshot_BirdThrown(eng::Component* sender);
     void AnimateCameraToStartPosition();

@@ -8,7 +8,7 @@
 #include "game/common/ui_util.h"
 #include "game/level/level_progress.h"
 #include "game/level/pig.h"
-#include "game/menu/stack_manager.h"
+#include "game/services/stack_manager.h"
 
 namespace game {
 

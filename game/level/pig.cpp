@@ -9,8 +9,8 @@
 #include "game/common/wiring.h"
 #include "game/level/game_manager.h"
 #include "game/level/game_process.h"
-#include "game/menu/sound_manager.h"
-#include "game/slingshot/slingshot.h"
+#include "game/level/slingshot.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 

@@ -4,17 +4,16 @@
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
 #include "game/common/ui_util.h"
-#include "game/menu/menu_handler.h"
-#include "game/menu/sound_manager.h"
-#include "game/menu/stack_manager.h"
-#include "game/rewards/ad_manager.h"
-#include "game/rewards/score_manager.h"
+#include "game/services/ad_manager.h"
+#include "game/services/score_manager.h"
+#include "game/services/sound_manager.h"
+#include "game/services/stack_manager.h"
 
 namespace game {
 
 using eng::Object;
 
-StakeSlot StartLevelScreen::Instance;
+StakeSlot& StartLevelScreen::Instance = Session::EntryFee;
 
 namespace {
 void Click() {
@@ -26,45 +25,12 @@ void Back() {
 constexpr int kLastLevel = 80;
 }  // namespace
 
-bool StakeSlot::Current(const State& s) {
-    const eng::World* w = eng::World::Current();
-    return s.filled && w && w->uid() == s.world;
-}
-
-bool StakeSlot::FillIfEmpty(StartLevelScreen* screen) {
-    State& s = state_.get();
-    if (s.screen) return false;
-    s.screen = screen;
-    s.filled = screen != nullptr;
-    s.world = eng::World::Current() ? eng::World::Current()->uid() : 0;
-    if (screen) Update(*screen);
-    return true;
-}
-
-void StakeSlot::Update(const StartLevelScreen& from) {
-    State& s = state_.get();
-    if (s.screen.get() != &from) return;
-    s.BetValues = from.BetValues;
-    s.CurrentIndex = from.CurrentIndex;
-}
-
-void StakeSlot::Clear() {
-    state_.get() = State{};
-}
-
-int StakeSlot::Stake() const {
-    const State& s = state_.get();
-    if (!Current(s) || s.CurrentIndex < 0 || s.CurrentIndex >= static_cast<int>(s.BetValues.size()))
-        return 0;
-    return s.BetValues[static_cast<std::size_t>(s.CurrentIndex)];
-}
-
 void StartLevelScreen::Awake() {
     BetValues = {50, 100, 500, 1000};
 }
 
 void StartLevelScreen::Start() {
-    Instance.FillIfEmpty(this);
+    Instance.FillIfEmpty(this, BetValues, CurrentIndex);
     BindButton(Previous.get(), Call(this, &StartLevelScreen::PreviousFun));
     BindButton(Next.get(), Call(this, &StartLevelScreen::NextFun));
     BindButton(Play.get(), Call(this, &StartLevelScreen::StartGame));
@@ -85,7 +51,7 @@ void StartLevelScreen::NextFun() {
 }
 
 void StartLevelScreen::WriteTexts() {
-    Instance.Update(*this);
+    Instance.Update(*this, BetValues, CurrentIndex);
     int stake = BetValues[static_cast<std::size_t>(CurrentIndex)];
     SetText(BetAmount.get(), std::to_string(stake));
     SetText(WinAmount.get(), std::to_string(stake * 2));
@@ -107,7 +73,7 @@ void StartLevelScreen::StartGame() {
     if (stack) stack->Clear();
     if (AdManager* ads = AdManager::instance.get()) ads->ShowInterstitial();
     if (ScoreManager* coins = ScoreManager::instace.get()) coins->DecreaseCurrentScore(stake);
-    Instance.Update(*this);
+    Instance.Update(*this, BetValues, CurrentIndex);
     eng::Prefs::SetString("Level", std::to_string(level));
     gameObject().world().LoadScene(1);
 }
@@ -128,9 +94,10 @@ void StartLevelScreen::ComingSoon() {
     ComingSoonObject = panel;
     if (StackManager* stack = StackManager::Instance.get()) stack->Push(panel);
     BindButton(panel, "Content/Image/Yes", [] {
-        // Without a main menu in this scene, close the panel the way back does.
-        if (MenuHandler* menu = MenuHandler::Instance.get())
-            menu->BackButtonPress();
+        // In the menu, its back button's way; without a main menu in this
+        // scene, close the panel the way back does.
+        if (StackManager::MenuQuitQuestion)
+            StackManager::CloseTopOrAsk([] { StackManager::MenuQuitQuestion(); });
         else
             Back();
     });

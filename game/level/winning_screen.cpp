@@ -4,8 +4,8 @@
 #include "engine/core/world.h"
 #include "game/common/ui_util.h"
 #include "game/level/game_process.h"
-#include "game/menu/sound_manager.h"
-#include "game/menu/stack_manager.h"
+#include "game/services/sound_manager.h"
+#include "game/services/stack_manager.h"
 
 namespace game {
 

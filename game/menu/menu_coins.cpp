@@ -7,10 +7,10 @@
 #include "engine/ui/button.h"
 #include "game/common/ui_util.h"
 #include "game/menu/menu_handler.h"
-#include "game/menu/sound_manager.h"
-#include "game/menu/stack_manager.h"
-#include "game/rewards/ad_manager.h"
-#include "game/rewards/score_manager.h"
+#include "game/services/ad_manager.h"
+#include "game/services/score_manager.h"
+#include "game/services/sound_manager.h"
+#include "game/services/stack_manager.h"
 
 namespace game {
 

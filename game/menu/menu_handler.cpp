@@ -1,5 +1,6 @@
 #include "game/menu/menu_handler.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
@@ -7,10 +8,11 @@
 #include "engine/platform/settings.h"
 #include "engine/storage/prefs.h"
 #include "game/common/ui_util.h"
-#include "game/menu/settings_manager.h"
-#include "game/menu/sound_manager.h"
-#include "game/menu/stack_manager.h"
-#include "game/rewards/native_share.h"
+#include "game/services/ad_manager.h"
+#include "game/services/native_share.h"
+#include "game/services/settings_manager.h"
+#include "game/services/sound_manager.h"
+#include "game/services/stack_manager.h"
 
 namespace game {
 
@@ -33,6 +35,10 @@ const char* const kRemoteHandler = "HandleRemoteUpdate";
 
 void MenuHandler::Awake() {
     Instance.FillIfEmpty(this);
+    SoundManager::Music.FillIfEmpty(this, &MenuHandler::SetMusicVolume);
+    StackManager::MenuQuitQuestion.FillIfEmpty(this, &MenuHandler::ConfirmationPopUp);
+    AdManager::MenuVideoWatched.FillIfEmpty(this, &MenuHandler::RewardPlonkarooUser);
+    AdManager::MenuVideoSkipped.FillIfEmpty(this, &MenuHandler::VideoSkipped);
     CurrentVersion = static_cast<float>(eng::Settings::version());
     playLink = eng::Settings::storeUrl();
 }
@@ -112,12 +118,11 @@ void MenuHandler::NO() {
 }
 
 void MenuHandler::BackButtonPress() {
-    if (SoundManager* s = Sound()) s->PlayUIClickSound();
-    if (StackManager* stack = Stack(); stack && stack->Count() > 0) {
-        eng::Destroy(stack->Pop().get());
-        return;
-    }
-    ConfirmationPopUp();
+    StackManager::CloseTopOrAsk([this] { ConfirmationPopUp(); });
+}
+
+void MenuHandler::SetMusicVolume(float volume) {
+    if (auto* music = GetComponent<eng::AudioSource>()) music->SetVolume(volume);
 }
 
 void MenuHandler::ShareGame() {

@@ -77,6 +77,8 @@ class MenuHandler : public eng::Component {
     void YES();
     void NO();
     void ShowHelp(std::string Mode);
+    // The music is this object's audio source (SoundManager::Music).
+    void SetMusicVolume(float volume);
     eng::Transform* PanelParent();
 
     float CurrentVersion = 1.0f;

@@ -9,7 +9,7 @@
 #include "engine/storage/prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
-#include "game/menu/sound_manager.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 

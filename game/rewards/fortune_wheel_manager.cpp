@@ -9,10 +9,10 @@
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/button.h"
-#include "game/menu/sound_manager.h"
-#include "game/rewards/ad_manager.h"
 #include "game/rewards/daily_bonus.h"
-#include "game/rewards/score_manager.h"
+#include "game/services/ad_manager.h"
+#include "game/services/score_manager.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider2d.h"
 #include "game/common/ui_util.h"
-#include "game/menu/sound_manager.h"
 #include "game/score/scoring_game.h"
+#include "game/services/sound_manager.h"
 #include "game/slingshot/slingshot_core.h"
 
 namespace game {

@@ -9,13 +9,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "game/common/ui_util.h"
-#include "game/menu/sound_manager.h"
-#include "game/menu/stack_manager.h"
-#include "game/rewards/ad_manager.h"
-#include "game/rewards/score_manager.h"
-#include "game/rewards/share_capture_image.h"
 #include "game/score/scoring_game.h"
-#include "game/slingshot/slingshot_score.h"
+#include "game/score/slingshot_score.h"
+#include "game/services/ad_manager.h"
+#include "game/services/score_manager.h"
+#include "game/services/share_capture_image.h"
+#include "game/services/sound_manager.h"
+#include "game/services/stack_manager.h"
 
 namespace game {
 
@@ -46,6 +46,7 @@ int ShownScore() {
 
 void ResultScreen::Start() {
     Instance.FillIfEmpty(this);
+    AdManager::KeepPlaying.FillIfEmpty(this, &ResultScreen::KeepPlaying);
 }
 
 void ResultScreen::OnDestroy() {

@@ -9,12 +9,12 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "game/common/ui_util.h"
-#include "game/menu/settings_manager.h"
-#include "game/menu/sound_manager.h"
-#include "game/menu/stack_manager.h"
 #include "game/score/result_screen.h"
+#include "game/score/slingshot_score.h"
+#include "game/services/settings_manager.h"
+#include "game/services/sound_manager.h"
+#include "game/services/stack_manager.h"
 #include "game/slingshot/camera_follow.h"
-#include "game/slingshot/slingshot_score.h"
 
 namespace game {
 

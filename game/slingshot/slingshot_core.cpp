@@ -16,7 +16,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/bird.h"
-#include "game/menu/sound_manager.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 
@@ -24,6 +24,8 @@ using eng::Handle;
 using eng::Object;
 using eng::Vec2;
 using eng::Vec3;
+
+eng::Slot<SlingshotCore> SlingshotCore::InScene;
 
 namespace {
 constexpr float kReach = 1.2f;          // the ball never goes farther from the band centre

@@ -21,6 +21,10 @@ namespace game {
 
 class SlingshotCore : public eng::Component {
   public:
+    // The scene's slingshot, level's or score mode's, for those that only
+    // switch it on and off; each slingshot fills it when it wakes.
+    static eng::Slot<SlingshotCore> InScene;
+
     eng::Sprite HighLighCoconut;  // the highlighted target's picture
     SlingshotState slingshotState = SlingshotState::Idle;
     eng::Handle<eng::Object> LeftSlingshotOrigin, RightSlingshotOrigin;             // fork points

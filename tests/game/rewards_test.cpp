@@ -14,9 +14,9 @@
 #include "engine/platform/clock.h"
 #include "engine/storage/prefs.h"
 #include "game/menu/menu_handler.h"
-#include "game/menu/stack_manager.h"
-#include "game/rewards/ad_manager.h"
-#include "game/rewards/score_manager.h"
+#include "game/services/ad_manager.h"
+#include "game/services/score_manager.h"
+#include "game/services/stack_manager.h"
 #include "tests/support/game_run.h"
 
 namespace {

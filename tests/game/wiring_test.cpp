@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/context.h"
 #include "engine/runtime/world_factory.h"
-#include "game/slingshot/slingshot.h"
+#include "game/level/slingshot.h"
 
 namespace {
 

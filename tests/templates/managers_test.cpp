@@ -9,7 +9,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/share.h"
 #include "engine/runtime/context.h"
-#include "game/rewards/native_share.h"
+#include "game/services/native_share.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/level/start_level_screen.h"
 #include "game/level/winning_screen.h"
-#include "game/menu/settings_manager.h"
+#include "game/services/settings_manager.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "game/score/coconut.h"
 #include "game/score/result_screen.h"
 #include "game/score/scoring_game.h"
-#include "game/slingshot/slingshot_score.h"
+#include "game/score/slingshot_score.h"
 #include "tools/verifier/model.h"
 #include "tools/verifier/report.h"
 

@@ -37,7 +37,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/game_process.h"
 #include "game/level/pig.h"
-#include "game/slingshot/slingshot.h"
+#include "game/level/slingshot.h"
 
 namespace verifier {
 namespace {

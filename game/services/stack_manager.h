@@ -4,15 +4,18 @@
 // the back key (polled every frame) and many close buttons run BackBtnPress,
 // which closes the top panel, except the win/lose, score result and help
 // panels, which only their own buttons close. With nothing open it asks
-// whether to quit. It also carries the level choice across scene loads.
-//
-// BackBtnController (in each play scene) owns the in-game quit confirmation.
+// whether to quit: the question of the menu or of the play scenes, whichever
+// the scene's owner (MenuHandler, BackBtnController in
+// game/slingshot/back_button.h) filled. It also carries the level choice
+// across scene loads.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/common/route.h"
 
 namespace game {
 
@@ -37,31 +40,21 @@ class StackManager : public eng::Component {
     void Clear() { stack.clear(); }
     // The back operation.
     void BackBtnPress();
+    // The on-screen back buttons of the menu and the play scenes: a click,
+    // then the top panel closed whatever its name, or with none open
+    // `askToQuit`.
+    static void CloseTopOrAsk(const std::function<void()>& askToQuit);
+
+    // The quit questions BackBtnPress asks with nothing open: the main
+    // menu's in the menu (scene 0), the play scenes' in a level or score
+    // mode (scenes 1 and 2). Their owners fill them when they wake.
+    static Route<> MenuQuitQuestion;
+    static Route<> PlayQuitQuestion;
 
     void Awake() override;
     void Start() override;
     void Update() override;
     static void Reflect(eng::TypeBuilder<StackManager>& t);
-};
-
-class BackBtnController : public eng::Component {
-    PLONK_COMPONENT(BackBtnController)
-  public:
-    static eng::Slot<BackBtnController> Instance;
-
-    void ConfirmationPopUp();
-    void YES();
-    void NO();
-    // For the play scenes' on-screen back button: closes the top panel
-    // whatever its name, else asks to quit.
-    void BackButtonPress();
-
-    void Awake() override;
-    static void Reflect(eng::TypeBuilder<BackBtnController>& t);
-
-  private:
-    void SetSlingshotEnabled(bool enabled);
-    eng::Handle<eng::Object> Confirmation;
 };
 
 }  // namespace game

@@ -1,4 +1,4 @@
-#include "game/rewards/share_capture_image.h"
+#include "game/services/share_capture_image.h"
 
 #include <system_error>
 

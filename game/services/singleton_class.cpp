@@ -1,4 +1,4 @@
-#include "game/menu/singleton_class.h"
+#include "game/services/singleton_class.h"
 
 #include "engine/core/world.h"
 #include "game/common/ui_util.h"

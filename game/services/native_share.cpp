@@ -1,4 +1,4 @@
-#include "game/rewards/native_share.h"
+#include "game/services/native_share.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"

@@ -1,14 +1,14 @@
-#include "game/menu/sound_manager.h"
+#include "game/services/sound_manager.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
-#include "game/menu/menu_handler.h"
 
 namespace game {
 
 eng::Slot<SoundManager> SoundManager::Instance;
+Route<float> SoundManager::Music;
 
 void SoundManager::Awake() {
     Instance.FillIfEmpty(this);
@@ -34,9 +34,7 @@ void SoundManager::SoundOff() {
 }
 
 void SoundManager::SetMusicVolume(float volume) {
-    MenuHandler* menu = MenuHandler::Instance.get();
-    if (!menu) return;
-    if (auto* music = menu->GetComponent<eng::AudioSource>()) music->SetVolume(volume);
+    Music(volume);
 }
 
 void SoundManager::MusicOn() {

@@ -1,7 +1,8 @@
 // The game's sound cues and the loudness of effects and music. Persistent;
 // every other component plays through SoundManager::Instance's named cues.
 // Effects play on the audio source of this object; the music is the audio
-// source on the main menu's object, whose volume this only sets.
+// source on the main menu's object, whose volume this only sets, through the
+// route the menu fills (Music).
 #pragma once
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/common/route.h"
 
 namespace game {
 
@@ -16,6 +18,8 @@ class SoundManager : public eng::Component {
     PLONK_COMPONENT(SoundManager)
   public:
     static eng::Slot<SoundManager> Instance;
+    // Sets the menu music's volume; the main menu fills it when it wakes.
+    static Route<float> Music;
 
     // The effect clips by cue index (see the operations); at least 11.
     std::vector<eng::AudioClipRef> audioClips;

@@ -1,4 +1,4 @@
-#include "game/slingshot/slingshot.h"
+#include "game/level/slingshot.h"
 
 #include <algorithm>
 
@@ -20,6 +20,7 @@ eng::Slot<SlingShot> SlingShot::Instance;
 
 void SlingShot::Awake() {
     Instance.FillIfEmpty(this);
+    InScene.FillIfEmpty(this);
 }
 
 void SlingShot::OnStarting() {

@@ -1,4 +1,4 @@
-#include "game/level/level_select.h"
+#include "game/menu/level_select.h"
 
 #include <algorithm>
 #include <charconv>

@@ -10,7 +10,9 @@
 //   watched: level continue (StackManager::IsContinueToGame), else keep
 //            playing (IsKeepPlaying), else the menu's RewardPlonkarooUser;
 //   skipped: the same requests are withdrawn, else the menu's VideoSkipped.
-// A request whose screen is gone is withdrawn and the next route taken.
+// A request whose screen is gone is withdrawn and the next route taken. The
+// screens, which this facade does not know, fill the routes below when they
+// wake.
 //
 // A failed load is asked for again after a delay that doubles from 1 s up to
 // 60 s and starts again at 1 s after a load succeeds.
@@ -28,6 +30,7 @@
 #include "engine/core/per_thread.h"
 #include "engine/core/reflect.h"
 #include "engine/platform/ad_network.h"
+#include "game/common/route.h"
 
 namespace game {
 
@@ -36,6 +39,14 @@ class AdManager : public eng::Component {
   public:
     // Every new facade takes the slot.
     static eng::Slot<AdManager> instance;
+
+    // Where a video's outcome goes: the level's continue (GameManager), score
+    // mode's keep playing (ResultScreen), the menu's coins for a video
+    // (MenuHandler) and the menu's answer to a skipped one.
+    static Route<> ContinueLevel;
+    static Route<> KeepPlaying;
+    static Route<> MenuVideoWatched;
+    static Route<> MenuVideoSkipped;
 
     std::shared_ptr<eng::ads::BannerView> bannerView;
     std::shared_ptr<eng::ads::InterstitialAd> interstitial;

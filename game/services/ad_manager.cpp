@@ -1,14 +1,11 @@
-#include "game/rewards/ad_manager.h"
+#include "game/services/ad_manager.h"
 
 #include <algorithm>
 
 #include "engine/core/dump_hooks.h"
 #include "engine/core/world.h"
 #include "engine/platform/settings.h"
-#include "game/level/game_manager.h"
-#include "game/menu/menu_handler.h"
-#include "game/menu/stack_manager.h"
-#include "game/score/result_screen.h"
+#include "game/services/stack_manager.h"
 
 namespace game {
 
@@ -17,6 +14,10 @@ using eng::ads::AdEventArgs;
 using eng::ads::AdRequest;
 
 eng::Slot<AdManager> AdManager::instance;
+Route<> AdManager::ContinueLevel;
+Route<> AdManager::KeepPlaying;
+Route<> AdManager::MenuVideoWatched;
+Route<> AdManager::MenuVideoSkipped;
 eng::PerThread<std::shared_ptr<eng::ads::RewardBasedVideoAd>> AdManager::rewardBasedVideo;
 eng::PerThread<std::atomic<bool>> AdManager::isAdWatched;
 eng::PerThread<std::atomic<bool>> AdManager::isAdSkipped;
@@ -186,20 +187,18 @@ void AdManager::Update() {
 void AdManager::Dispatch() {
     StackManager* stack = StackManager::Instance.get();
     // A request whose screen has gone would swallow the outcome: withdraw it.
-    if (stack && stack->IsContinueToGame && !GameManager::instance) stack->IsContinueToGame = false;
-    if (stack && stack->IsKeepPlaying && !ResultScreen::Instance) stack->IsKeepPlaying = false;
+    if (stack && stack->IsContinueToGame && !ContinueLevel) stack->IsContinueToGame = false;
+    if (stack && stack->IsKeepPlaying && !KeepPlaying) stack->IsKeepPlaying = false;
 
     if (isAdWatched->exchange(false)) {
         if (stack && stack->IsContinueToGame) {
             stack->IsContinueToGame = false;
-            GameManager* gm = GameManager::instance.get();
-            gm->IfNotSeenRewarded = true;
-            gm->ContinueGame();
+            ContinueLevel();
         } else if (stack && stack->IsKeepPlaying) {
             stack->IsKeepPlaying = false;
-            ResultScreen::Instance->KeepPlaying();
-        } else if (MenuHandler* menu = MenuHandler::Instance.get()) {
-            menu->RewardPlonkarooUser();
+            KeepPlaying();
+        } else {
+            MenuVideoWatched();
         }
     }
     if (isAdSkipped->exchange(false)) {
@@ -207,8 +206,8 @@ void AdManager::Dispatch() {
             stack->IsContinueToGame = false;
         } else if (stack && stack->IsKeepPlaying) {
             stack->IsKeepPlaying = false;
-        } else if (MenuHandler* menu = MenuHandler::Instance.get()) {
-            menu->VideoSkipped();
+        } else {
+            MenuVideoSkipped();
         }
     }
 }

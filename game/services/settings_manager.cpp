@@ -1,4 +1,4 @@
-#include "game/menu/settings_manager.h"
+#include "game/services/settings_manager.h"
 
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
@@ -6,8 +6,8 @@
 #include "engine/platform/settings.h"
 #include "engine/storage/prefs.h"
 #include "game/common/ui_util.h"
-#include "game/menu/sound_manager.h"
-#include "game/menu/stack_manager.h"
+#include "game/services/sound_manager.h"
+#include "game/services/stack_manager.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/rewards/score_manager.h"
+#include "game/services/score_manager.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "game/slingshot/slingshot_score.h"
+#include "game/score/slingshot_score.h"
 
 namespace game {
 
@@ -6,6 +6,7 @@ eng::Slot<SlingShotScore> SlingShotScore::Instance;
 
 void SlingShotScore::Awake() {
     Instance.FillIfEmpty(this);
+    InScene.FillIfEmpty(this);
 }
 
 void SlingShotScore::Reflect(eng::TypeBuilder<SlingShotScore>& t) {

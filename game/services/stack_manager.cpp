@@ -1,0 +1,112 @@
+#include "game/services/stack_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/storage/prefs.h"
+#include "game/services/sound_manager.h"
+
+namespace game {
+
+using eng::Handle;
+using eng::Object;
+
+eng::Slot<StackManager> StackManager::Instance;
+Route<> StackManager::MenuQuitQuestion;
+Route<> StackManager::PlayQuitQuestion;
+
+namespace {
+void Click() {
+    if (SoundManager* s = SoundManager::Instance.get()) s->PlayUIClickSound();
+}
+bool Protected(const std::string& name) {
+    return name == "WinOrLosePopup" || name == "WinningScreen" || name == "ScoreHelp";
+}
+}  // namespace
+
+void StackManager::Awake() {
+    gameObject().world().DontDestroyOnLoad(gameObject());
+}
+
+void StackManager::Start() {
+    Instance.FillIfEmpty(this);
+    int stored = eng::Prefs::GetInt("CurrentLevel", 0);
+    if (stored != 0) {
+        LevelIndex = stored;
+    } else {
+        eng::Prefs::SetInt("CurrentLevel", 1);
+        LevelIndex = 1;
+    }
+}
+
+void StackManager::Update() {
+    if (eng::Input::GetBackKeyDown()) BackBtnPress();
+}
+
+void StackManager::Push(Object* obj) {
+    stack.emplace_back(obj);
+}
+
+Handle<Object> StackManager::Pop() {
+    if (stack.empty()) {
+        eng::Log::Write("Pool is empty!");
+        return {};
+    }
+    Handle<Object> top = stack.back();
+    stack.pop_back();
+    return top;
+}
+
+Handle<Object> StackManager::Peek() {
+    if (stack.empty()) {
+        eng::Log::Write("Pool is empty!");
+        return {};
+    }
+    return stack.back();
+}
+
+void StackManager::BackBtnPress() {
+    Click();
+    int scene = gameObject().world().activeSceneIndex();
+    if (stack.empty()) {
+        if (scene == 1 || scene == 2)
+            PlayQuitQuestion();
+        else if (scene == 0)
+            MenuQuitQuestion();
+        return;
+    }
+    Object* top = stack.back().get();
+    if (!top) {
+        // Its panel went with an earlier scene; forget the entry.
+        stack.pop_back();
+        return;
+    }
+    if (Protected(top->name())) return;
+    stack.pop_back();
+    eng::Destroy(top);
+}
+
+void StackManager::CloseTopOrAsk(const std::function<void()>& askToQuit) {
+    Click();
+    StackManager* stack = Instance.get();
+    if (stack && stack->Count() > 0) {
+        eng::Destroy(stack->Pop().get());
+        return;
+    }
+    askToQuit();
+}
+
+void StackManager::Reflect(eng::TypeBuilder<StackManager>& t) {
+    t.Field("LocalLevel", &StackManager::LocalLevel)
+        .Field("LocalLevelIndex", &StackManager::LocalLevelIndex)
+        .Field("LevelIndex", &StackManager::LevelIndex)
+        .Field("IsContinueToGame", &StackManager::IsContinueToGame)
+        .Field("IsKeepPlaying", &StackManager::IsKeepPlaying)
+        .Property("stack", [](const StackManager& s) { return s.stack; })
+        .Property("Count", [](const StackManager& s) { return s.Count(); })
+        .Method("BackBtnPress", &StackManager::BackBtnPress);
+}
+
+PLONK_REGISTER(StackManager)
+
+}  // namespace game

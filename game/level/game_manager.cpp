@@ -1,4 +1,5 @@
 #include "game/level/game_manager.h"
+#include "game/common/defs.h"
 
 #include "engine/core/log.h"
 #include "engine/core/tween.h"
@@ -165,7 +166,7 @@ void GameManager::EndLevel() {
         if (SoundManager* s = Sound()) s->LevelComplete();
         if (StackManager* stack = StackManager::Instance.get()) {
             if (!stack->LocalLevel) stack->LevelIndex += 1;
-            eng::Prefs::SetInt("CurrentLevel", stack->LevelIndex);
+            eng::Prefs::SetInt(PrefKey::CurrentLevel, stack->LevelIndex);
         }
         WinningPopup("Win Screen");
         CurrentGameState = GameState::Won;
@@ -242,7 +243,7 @@ void GameManager::GoToHome() {
     if (AdManager* ads = AdManager::instance.get()) ads->ShowInterstitial();
     if (stack) stack->LocalLevel = false;
     if (GameManager* gm = instance.get()) gm->IfNotSeenRewarded = false;
-    gameObject().world().LoadScene(0);
+    gameObject().world().LoadScene(SceneIndex::Menu);
 }
 
 void GameManager::ReplayLevel() {
@@ -252,7 +253,7 @@ void GameManager::ReplayLevel() {
         return;
     }
     stack->Clear();
-    gameObject().world().LoadScene(1);
+    gameObject().world().LoadScene(SceneIndex::Level);
 }
 
 void GameManager::GoToNext() {

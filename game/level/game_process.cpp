@@ -1,4 +1,5 @@
 #include "game/level/game_process.h"
+#include "game/common/defs.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ void GameProcess::Start() {
 
 int GameProcess::StoredLevel() {
     static_assert(LevelProgress::kMaxLevelNumber == kCampaignLevels + 1);
-    const std::string text = eng::Prefs::GetString("Level", "1");
+    const std::string text = eng::Prefs::GetString(PrefKey::Level, "1");
     if (auto n = LevelProgress::LevelNumber(text)) return *n;
     std::string shown;
     for (unsigned char c : std::string_view(text).substr(0, 40))

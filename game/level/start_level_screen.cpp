@@ -1,4 +1,5 @@
 #include "game/level/start_level_screen.h"
+#include "game/common/defs.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -35,7 +36,8 @@ void StartLevelScreen::Start() {
     BindButton(Next.get(), Call(this, &StartLevelScreen::NextFun));
     BindButton(Play.get(), Call(this, &StartLevelScreen::StartGame));
     BindButton(&gameObject(), "Content/CloseBtn", [] { Back(); });
-    SetText(Header.get(), "Level - " + std::to_string(eng::Prefs::GetInt("CurrentLevel", 0)));
+    SetText(Header.get(),
+            "Level - " + std::to_string(eng::Prefs::GetInt(PrefKey::CurrentLevel, 0)));
 }
 
 void StartLevelScreen::PreviousFun() {
@@ -60,12 +62,12 @@ void StartLevelScreen::WriteTexts() {
 void StartLevelScreen::StartGame() {
     Click();
     int stake = BetValues[static_cast<std::size_t>(CurrentIndex)];
-    if (eng::Prefs::GetInt("Vombleton", 0) < stake) {
+    if (ScoreManager::StoredCoins() < stake) {
         Insufficient();
         return;
     }
     StackManager* stack = StackManager::Instance.get();
-    int level = stack ? stack->LevelIndex : eng::Prefs::GetInt("CurrentLevel", 1);
+    int level = stack ? stack->LevelIndex : eng::Prefs::GetInt(PrefKey::CurrentLevel, 1);
     if (level > kLastLevel) {
         ComingSoon();
         return;
@@ -74,8 +76,8 @@ void StartLevelScreen::StartGame() {
     if (AdManager* ads = AdManager::instance.get()) ads->ShowInterstitial();
     if (ScoreManager* coins = ScoreManager::instace.get()) coins->DecreaseCurrentScore(stake);
     Instance.Update(*this, BetValues, CurrentIndex);
-    eng::Prefs::SetString("Level", std::to_string(level));
-    gameObject().world().LoadScene(1);
+    eng::Prefs::SetString(PrefKey::Level, std::to_string(level));
+    gameObject().world().LoadScene(SceneIndex::Level);
 }
 
 void StartLevelScreen::Insufficient() {

@@ -1,4 +1,5 @@
 #include "game/menu/menu_handler.h"
+#include "game/common/defs.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -10,6 +11,7 @@
 #include "game/common/ui_util.h"
 #include "game/services/ad_manager.h"
 #include "game/services/native_share.h"
+#include "game/services/score_manager.h"
 #include "game/services/settings_manager.h"
 #include "game/services/sound_manager.h"
 #include "game/services/stack_manager.h"
@@ -53,11 +55,11 @@ void MenuHandler::Start() {
         }
     // No panel in the scene: the same switches, straight to both sources.
     if (SoundManager* s = Sound()) {
-        if (eng::Prefs::GetInt("Sound", 1) == 1)
+        if (SoundManager::IsSoundOn())
             s->SoundOn();
         else
             s->SoundOff();
-        if (eng::Prefs::GetInt("Music", 1) == 1)
+        if (SoundManager::IsMusicOn())
             s->MusicOn();
         else
             s->MusicOff();
@@ -69,7 +71,7 @@ void MenuHandler::OnDestroy() {
 }
 
 void MenuHandler::Update() {
-    SetText(CoinCount.get(), std::to_string(eng::Prefs::GetInt("Vombleton", 0)));
+    SetText(CoinCount.get(), std::to_string(ScoreManager::StoredCoins()));
 }
 
 eng::Transform* MenuHandler::PanelParent() {
@@ -139,7 +141,7 @@ void MenuHandler::RateUs() {
 }
 
 void MenuHandler::StartLevelScreen() {
-    if (eng::Prefs::GetInt("LevelHint", 0) == 0) {
+    if (eng::Prefs::GetInt(PrefKey::LevelHint, 0) == 0) {
         ShowHelp("Level");
         return;
     }
@@ -150,7 +152,7 @@ void MenuHandler::StartLevelScreen() {
 }
 
 void MenuHandler::ScoreCreater() {
-    if (eng::Prefs::GetInt("ScoreHint", 0) != 0)
+    if (eng::Prefs::GetInt(PrefKey::ScoreHint, 0) != 0)
         gameObject().world().LoadScene("Score");
     else
         ShowHelp("Contest");
@@ -169,7 +171,7 @@ void MenuHandler::ShowHelp(std::string Mode) {
     BindButton(panel, "Content/Image/Play", [self, contest] {
         MenuHandler* menu = self.get();
         if (!menu) return;
-        eng::Prefs::SetInt(contest ? "ScoreHint" : "LevelHint", 1);
+        eng::Prefs::SetInt(contest ? PrefKey::ScoreHint : PrefKey::LevelHint, 1);
         if (StackManager* stack = Stack()) eng::Destroy(stack->Pop().get());
         if (contest)
             menu->ScoreCreater();
@@ -184,7 +186,7 @@ void MenuHandler::Level(int Level) {
         stack->LocalLevel = true;
         stack->LocalLevelIndex = Level;
     }
-    gameObject().world().LoadScene(1);
+    gameObject().world().LoadScene(SceneIndex::Level);
 }
 
 void MenuHandler::MoreApp() {

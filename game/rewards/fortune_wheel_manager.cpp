@@ -48,7 +48,7 @@ void FortuneWheelManager::TurnWheel() {
 
 void FortuneWheelManager::TurnWheelPaid() {
     if (_isStarted) return;
-    if (eng::Prefs::GetInt("Vombleton", 0) < kSpinPrice) return;
+    if (ScoreManager::StoredCoins() < kSpinPrice) return;
     Interstitial();
     if (SoundManager* s = Sound()) s->TurnWheelSound();
     if (ScoreManager* coins = Coins()) coins->DecreaseCurrentScore(kSpinPrice);

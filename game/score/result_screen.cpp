@@ -1,4 +1,5 @@
 #include "game/score/result_screen.h"
+#include "game/common/defs.h"
 
 #include <algorithm>
 #include <charconv>
@@ -125,7 +126,7 @@ void ResultScreen::GoHome() {
     if (AdManager* ads = AdManager::instance.get()) ads->ShowInterstitial();
     if (SoundManager* s = SoundManager::Instance.get()) s->PlayUIClickSound();
     eng::Destroy(WinningScreen.get());
-    gameObject().world().LoadScene(0);
+    gameObject().world().LoadScene(SceneIndex::Menu);
     if (StackManager* stack = StackManager::Instance.get()) stack->Clear();
 }
 

@@ -1,4 +1,5 @@
 #include "game/services/score_manager.h"
+#include "game/common/defs.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,14 +14,14 @@ eng::Slot<ScoreManager> ScoreManager::instace;
 void ScoreManager::Awake() {
     instace.FillIfEmpty(this);
     // First-run values only: an existing 0 or negative balance stays.
-    if (!eng::Prefs::HasKey("Vombleton")) eng::Prefs::SetInt("Vombleton", 300);
-    if (!eng::Prefs::HasKey("HighScore")) eng::Prefs::SetInt("HighScore", 0);
+    if (!eng::Prefs::HasKey(PrefKey::Coins)) eng::Prefs::SetInt(PrefKey::Coins, 300);
+    if (!eng::Prefs::HasKey(PrefKey::HighScore)) eng::Prefs::SetInt(PrefKey::HighScore, 0);
     gameObject().world().DontDestroyOnLoad(gameObject());
 }
 
 void ScoreManager::Start() {
-    score = eng::Prefs::GetInt("Vombleton", 0);
-    HighScore = eng::Prefs::GetInt("HighScore", 0);
+    score = eng::Prefs::GetInt(PrefKey::Coins, 0);
+    HighScore = eng::Prefs::GetInt(PrefKey::HighScore, 0);
 }
 
 namespace {
@@ -34,23 +35,27 @@ int SaturatingAdd(int a, long long b) {
 
 }  // namespace
 
+int ScoreManager::StoredCoins() {
+    return eng::Prefs::GetInt(PrefKey::Coins, 0);
+}
+
 void ScoreManager::IncreaseCurrentScore(int _score) {
     score = SaturatingAdd(score, _score);
-    eng::Prefs::SetInt("Vombleton", score);
+    eng::Prefs::SetInt(PrefKey::Coins, score);
 }
 
 void ScoreManager::DecreaseCurrentScore(int _score) {
     score = SaturatingAdd(score, -static_cast<long long>(_score));
-    eng::Prefs::SetInt("Vombleton", score);
+    eng::Prefs::SetInt(PrefKey::Coins, score);
 }
 
 void ScoreManager::SmashCoconut(int count) {
     HighScore = count;
-    eng::Prefs::SetInt("HighScore", HighScore);
+    eng::Prefs::SetInt(PrefKey::HighScore, HighScore);
 }
 
 void ScoreManager::WinningScreen() {
-    gameObject().world().LoadScene(1);
+    gameObject().world().LoadScene(SceneIndex::Level);
 }
 
 void ScoreManager::Reflect(eng::TypeBuilder<ScoreManager>& t) {

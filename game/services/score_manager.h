@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/common/defs.h"
 
 namespace game {
 
@@ -13,6 +14,9 @@ class ScoreManager : public eng::Component {
   public:
     static eng::Slot<ScoreManager> instace;
 
+    // The balance as stored, with or without a ScoreManager in the scene
+    // (what the screens test before they take coins).
+    static int StoredCoins();
     int GetCurrentScore() const { return score; }
     int GetCurrentHighScore() const { return HighScore; }
     void IncreaseCurrentScore(int _score);

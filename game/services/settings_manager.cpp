@@ -34,16 +34,16 @@ void SettingManager::Start() {
 }
 
 void SettingManager::SetImagesProper() {
-    if (eng::Prefs::GetInt("Sound", 1) == 1) {
-        eng::Prefs::SetInt("Sound", 1);
+    if (SoundManager::IsSoundOn()) {
+        SoundManager::StoreSound(true);
         SetSprite(soundButton.get(), SoundOn);
         if (SoundManager* s = Sound()) s->SoundOn();
     } else {
         SetSprite(soundButton.get(), SoundOff);
         if (SoundManager* s = Sound()) s->SoundOff();
     }
-    if (eng::Prefs::GetInt("Music", 1) == 1) {
-        eng::Prefs::SetInt("Music", 1);
+    if (SoundManager::IsMusicOn()) {
+        SoundManager::StoreMusic(true);
         SetSprite(musicButton.get(), MusicOn);
         if (SoundManager* s = Sound()) s->MusicOn();
     } else {
@@ -54,12 +54,12 @@ void SettingManager::SetImagesProper() {
 
 void SettingManager::SoundOnOff() {
     if (SoundManager* s = Sound()) s->PlayUIClickSound();
-    if (eng::Prefs::GetInt("Sound", 0) == 1) {
-        eng::Prefs::SetInt("Sound", 0);
+    if (SoundManager::IsSoundOn(false)) {
+        SoundManager::StoreSound(false);
         SetSprite(soundButton.get(), SoundOff);
         if (SoundManager* s = Sound()) s->SoundOff();
     } else {
-        eng::Prefs::SetInt("Sound", 1);
+        SoundManager::StoreSound(true);
         SetSprite(soundButton.get(), SoundOn);
         if (SoundManager* s = Sound()) s->SoundOn();
     }
@@ -67,12 +67,12 @@ void SettingManager::SoundOnOff() {
 
 void SettingManager::MusicOnOff() {
     if (SoundManager* s = Sound()) s->PlayUIClickSound();
-    if (eng::Prefs::GetInt("Music", 0) == 1) {
-        eng::Prefs::SetInt("Music", 0);
+    if (SoundManager::IsMusicOn(false)) {
+        SoundManager::StoreMusic(false);
         SetSprite(musicButton.get(), MusicOff);
         if (SoundManager* s = Sound()) s->MusicOff();
     } else {
-        eng::Prefs::SetInt("Music", 1);
+        SoundManager::StoreMusic(true);
         SetSprite(musicButton.get(), MusicOn);
         if (SoundManager* s = Sound()) s->MusicOn();
     }

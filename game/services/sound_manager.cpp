@@ -1,4 +1,5 @@
 #include "game/services/sound_manager.h"
+#include "game/common/defs.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -25,6 +26,22 @@ void SoundManager::Play(std::size_t index) {
     if (const eng::AudioClip* clip = audioClips[index].get()) source->PlayOneShot(*clip);
 }
 
+bool SoundManager::IsSoundOn(bool whenAbsent) {
+    return eng::Prefs::GetInt(PrefKey::Sound, whenAbsent ? 1 : 0) == 1;
+}
+
+bool SoundManager::IsMusicOn(bool whenAbsent) {
+    return eng::Prefs::GetInt(PrefKey::Music, whenAbsent ? 1 : 0) == 1;
+}
+
+void SoundManager::StoreSound(bool on) {
+    eng::Prefs::SetInt(PrefKey::Sound, on ? 1 : 0);
+}
+
+void SoundManager::StoreMusic(bool on) {
+    eng::Prefs::SetInt(PrefKey::Music, on ? 1 : 0);
+}
+
 void SoundManager::SoundOn() {
     if (auto* source = GetComponent<eng::AudioSource>()) source->SetVolume(1);
 }
@@ -38,18 +55,18 @@ void SoundManager::SetMusicVolume(float volume) {
 }
 
 void SoundManager::MusicOn() {
-    if (gameObject().world().activeSceneIndex() == 0) SetMusicVolume(1);
+    if (gameObject().world().activeSceneIndex() == SceneIndex::Menu) SetMusicVolume(1);
 }
 
 void SoundManager::MusicOff() {
-    if (gameObject().world().activeSceneIndex() == 0) SetMusicVolume(0);
+    if (gameObject().world().activeSceneIndex() == SceneIndex::Menu) SetMusicVolume(0);
 }
 
 void SoundManager::SetAllSoundStatus() {
     if (auto* source = GetComponent<eng::AudioSource>())
-        source->SetVolume(eng::Prefs::GetInt("Sound", 1) == 1 ? 1.0f : 0.0f);
+        source->SetVolume(IsSoundOn() ? 1.0f : 0.0f);
     // Made in a play scene started directly, there is no menu music to set.
-    SetMusicVolume(eng::Prefs::GetInt("Music", 1) == 1 ? 1.0f : 0.0f);
+    SetMusicVolume(IsMusicOn() ? 1.0f : 0.0f);
 }
 
 void SoundManager::Reflect(eng::TypeBuilder<SoundManager>& t) {

@@ -10,6 +10,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/common/defs.h"
 #include "game/common/route.h"
 
 namespace game {
@@ -35,6 +36,13 @@ class SoundManager : public eng::Component {
     void PlayCoinSound() { Play(8); }
     void PlayCoinCollectionSound() { Play(9); }
     void TurnWheelSound() { Play(10); }
+
+    // The switches as stored (1 = on), read and written only here. A key
+    // not stored yet counts as `whenAbsent`.
+    static bool IsSoundOn(bool whenAbsent = true);
+    static bool IsMusicOn(bool whenAbsent = true);
+    static void StoreSound(bool on);
+    static void StoreMusic(bool on);
 
     void SoundOn();
     void SoundOff();

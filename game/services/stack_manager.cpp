@@ -1,4 +1,5 @@
 #include "game/services/stack_manager.h"
+#include "game/common/defs.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -30,11 +31,11 @@ void StackManager::Awake() {
 
 void StackManager::Start() {
     Instance.FillIfEmpty(this);
-    int stored = eng::Prefs::GetInt("CurrentLevel", 0);
+    int stored = eng::Prefs::GetInt(PrefKey::CurrentLevel, 0);
     if (stored != 0) {
         LevelIndex = stored;
     } else {
-        eng::Prefs::SetInt("CurrentLevel", 1);
+        eng::Prefs::SetInt(PrefKey::CurrentLevel, 1);
         LevelIndex = 1;
     }
 }
@@ -69,9 +70,9 @@ void StackManager::BackBtnPress() {
     Click();
     int scene = gameObject().world().activeSceneIndex();
     if (stack.empty()) {
-        if (scene == 1 || scene == 2)
+        if (scene == SceneIndex::Level || scene == SceneIndex::Score)
             PlayQuitQuestion();
-        else if (scene == 0)
+        else if (scene == SceneIndex::Menu)
             MenuQuitQuestion();
         return;
     }

@@ -1,4 +1,5 @@
 #include "game/slingshot/back_button.h"
+#include "game/common/defs.h"
 
 #include <string>
 
@@ -40,7 +41,7 @@ void BackBtnController::ConfirmationPopUp() {
     if (!panel) return;
     Confirmation = panel;
     // The template asks about a level; score mode's game has no stake.
-    if (gameObject().world().activeSceneIndex() == 2) {
+    if (gameObject().world().activeSceneIndex() == SceneIndex::Score) {
         SetText(panel->Find("Content/Header/Title"), "Quit game");
         SetText(panel->Find("Content/Message"), "The score of this game will not count.");
         BindButton(panel, "Content/Image/Yes", Call(this, &BackBtnController::YES));
@@ -62,7 +63,7 @@ void BackBtnController::YES() {
     if (stack) stack->LocalLevel = false;
     Click();
     eng::Destroy(Confirmation.get());
-    gameObject().world().LoadScene(0);
+    gameObject().world().LoadScene(SceneIndex::Menu);
     if (stack) stack->Clear();
 }
 

@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include "app/script.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -47,7 +49,9 @@ std::string Usage() {
            "\n"
            "Exit status: 0 success, 1 a script command failed (an expect, with its line),\n"
            "2 bad arguments or a malformed script, 3 the game could not start or could\n"
-           "not write --screenshot/--dump.\n";
+           "not write --screenshot/--dump.\n"
+           "\n" +
+           ScriptHelp();
 }
 
 std::string VersionLine() {

@@ -419,4 +419,33 @@ ParseResult LoadScript(const std::string& file) {
     return ParseScript(ss.str(), file);
 }
 
+std::string ScriptHelp() {
+    return "Script commands (--script FILE), one a line; '#' starts a comment. Times are\n"
+           "seconds of game time; X Y are pixels of the 1280x720 reference, y down (wpress\n"
+           "and wmove: world units):\n"
+           "  wait S                     run frames for S seconds\n"
+           "  frames N                   run N frames\n"
+           "  press X Y | move X Y       the pointer goes down at, or moves to, a screen point\n"
+           "  wpress X Y | wmove X Y     the same at a world point\n"
+           "  release                    the pointer goes up\n"
+           "  back                       the back key goes down in this frame\n"
+           "  click PATH                 press the button of the active object at PATH\n"
+           "  call Type.Operation [ARG]  run a public operation, as a scene button would\n"
+           "  clock YYYY-MM-DDTHH:MM:SS  set the local clock (it runs on with game time)\n"
+           "  pref KEY VALUE             store a preference (digits: integer; \"text\": text)\n"
+           "  ads ready|none|fail        how the ad network behaves from now on\n"
+           "  video watch|skip           how the next rewarded video ends\n"
+           "  remote KEY NUMBER          publish a remote setting\n"
+           "  resize W H                 resize the window or the off-screen picture\n"
+           "  expect Type.Field OP VALUE a public field of the live component (OP: == != < > <= "
+           ">=)\n"
+           "  expect object PATH active|inactive|missing\n"
+           "  expect text PATH == \"TEXT\" the text of the label at PATH (== or !=)\n"
+           "  expect pref KEY OP VALUE   the preference store\n"
+           "  expect log \"TEXT\"          a log line of this run contains TEXT\n"
+           "  screenshot FILE | dump FILE  write the frame as PNG, or the dump as JSON\n"
+           "A word with spaces (a path, a file, a text) goes in double quotes, with \\\"\n"
+           "and \\\\ inside: click \"WinningScreen/Content/Panel/Watch Ad\".\n";
+}
+
 }  // namespace app

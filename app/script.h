@@ -99,4 +99,8 @@ ParseResult LoadScript(const std::string& file);
 // How a script line names itself in messages: "script.txt:7".
 std::string Where(const Script& s, const Command& c);
 
+// Every command with its arguments, one line each, and the quoting rule:
+// the script part of --help.
+std::string ScriptHelp();
+
 }  // namespace app

@@ -35,13 +35,15 @@ std::string Shown(const Json& j) {
 }
 
 // Script points are pixels of the 1280x720 reference; the screen canvas
-// scales it uniformly and centres it in the target, and so do we.
+// scales it uniformly and centres it in the target below the top inset (an
+// ad banner's band), and so do we.
 eng::Vec2 ReferenceToTarget(eng::Vec2 p) {
     float w = static_cast<float>(eng::Screen::width());
-    float h = static_cast<float>(eng::Screen::height());
+    float top = eng::Screen::topInset();
+    float h = static_cast<float>(eng::Screen::height()) - top;
     float scale = std::min(w / kReferenceWidth, h / kReferenceHeight);
     return {(w - kReferenceWidth * scale) / 2 + p.x * scale,
-            (h - kReferenceHeight * scale) / 2 + p.y * scale};
+            top + (h - kReferenceHeight * scale) / 2 + p.y * scale};
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ Json DumpTree(const Object& o) {
         out["anchoredPosition"] = Vec(t.anchoredPosition3D());
         const Vec2 size = t.size();
         out["size"] = Json::array({size.x, size.y});
+        out["pivot"] = Json::array({t.pivot().x, t.pivot().y});
     }
     Json comps = Json::array();
     for (const auto& c : o.components())

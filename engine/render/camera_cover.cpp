@@ -26,7 +26,10 @@ void CameraCover::Apply() {
     transform().SetLocalScale({k, k, 1});
 }
 
-void CameraCover::Reflect(TypeBuilder<CameraCover>&) {}
+void CameraCover::Reflect(TypeBuilder<CameraCover>& t) {
+    // The factor last applied, for tests and the dump.
+    t.Property("scale", [](const CameraCover& c) { return c.transform().localScale().x; });
+}
 
 PLONK_REGISTER(CameraCover)
 

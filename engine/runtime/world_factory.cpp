@@ -32,6 +32,8 @@ std::unique_ptr<World> MakeWorld(const WorldSpec& spec, std::string* why) {
         }
     }
     if (renderer) Screen::SetSize(renderer->width(), renderer->height());
+    // A new world starts with no banner band (an earlier world's may linger).
+    Screen::SetTopInset(0);
 
     auto world = std::make_unique<World>();
     World* w = world.get();

@@ -56,6 +56,8 @@ bool Inside(Rect r, Vec2 p) {
 class Painter {
   public:
     Painter(Renderer& r, const Frame& f) : r_(r), f_(f), flip_{1, 0, 0, -1, 0, float(f.h)} {}
+    // The same target through another frame.
+    Painter(const Painter& p, const Frame& f) : r_(p.r_), f_(f), flip_(p.flip_) {}
 
     void Fill(Rect px, Color c) { r_.FillRect(flip_, Up(px), c); }
     void FillRef(Rect ref, Color c) { Fill(f_.ToTarget(ref), c); }
@@ -89,15 +91,21 @@ class Painter {
     Affine flip_;
 };
 
-void PaintBanner(Painter& p) {
-    Rect b = AdOverlay::BannerRect();
-    p.FillRef(b, Rgb(255, 255, 255));
-    p.FrameRef(b, 2, Rgb(150, 156, 166));
+void PaintBanner(Painter& p, const Frame& f) {
+    // Drawn in a frame whose reference origin is the banner's own corner.
+    Rect px = AdOverlay::BannerPixels(f.w, f.h);
+    Frame band = f;
+    band.x = px.x;
+    band.y = px.y;
+    Painter bp(p, band);
+    Rect b{0, 0, 480, 75};
+    bp.FillRef(b, Rgb(255, 255, 255));
+    bp.FrameRef(b, 2, Rgb(150, 156, 166));
     // The "Ad" badge a real banner carries in its corner.
-    p.FillRef({b.x + 6, b.y + 6, 34, 20}, kBadge);
-    p.Text("Ad", {b.x + 23, b.y + 16}, 13, true, kInk);
-    p.Text("Test ad", {b.x + b.w / 2, b.y + b.h / 2 - 7}, 30, true, kInk);
-    p.Text("Banner placeholder", {b.x + b.w / 2, b.y + b.h / 2 + 22}, 15, false, kMuted);
+    bp.FillRef({b.x + 6, b.y + 6, 34, 20}, kBadge);
+    bp.Text("Ad", {b.x + 23, b.y + 16}, 13, true, kInk);
+    bp.Text("Test ad", {b.x + b.w / 2, b.y + b.h / 2 - 7}, 30, true, kInk);
+    bp.Text("Banner placeholder", {b.x + b.w / 2, b.y + b.h / 2 + 22}, 15, false, kMuted);
 }
 
 void PaintFullScreen(Painter& p, const Frame& f, const AdNetwork::Screen& s) {
@@ -132,8 +140,9 @@ void PaintFullScreen(Painter& p, const Frame& f, const AdNetwork::Screen& s) {
 
 }  // namespace
 
-Rect AdOverlay::BannerRect() {
-    return {(kRefW - 480) / 2, 0, 480, 75};
+Rect AdOverlay::BannerPixels(int w, int h) {
+    float scale = Frame::Of(w, h).scale;
+    return {(w - 480 * scale) / 2, 0, 480 * scale, 75 * scale};
 }
 
 Rect AdOverlay::CloseButtonRect() {
@@ -155,9 +164,11 @@ void AdOverlay::BeginFrame() {
             closePressed_ = false;
         }
     } else if (s.banner) {
-        if (Input::GetMouseButtonDown() && Inside(BannerRect(), at)) bannerPressed_ = true;
+        Rect banner = BannerPixels(f.w, f.h);
+        Vec2 px = Input::mousePosition();
+        if (Input::GetMouseButtonDown() && Inside(banner, px)) bannerPressed_ = true;
         if (bannerPressed_ && Input::GetMouseButtonUp()) {
-            if (Inside(BannerRect(), at)) AdNetwork::ClickBanner();
+            if (Inside(banner, px)) AdNetwork::ClickBanner();
             bannerPressed_ = false;
             Input::Consume();
         }
@@ -168,6 +179,8 @@ void AdOverlay::BeginFrame() {
     // The game waits behind a full-screen ad, as it would in the background
     // on a phone; the outcome of the ad reaches it in the first frame after.
     if (world) world->SetSuspended(AdNetwork::screen().fullScreen != FullScreen::None);
+    // The banner's band is its own: the screen canvases lay out below it.
+    Screen::SetTopInset(AdNetwork::screen().banner ? BannerPixels(f.w, f.h).h : 0);
 
     // The game gets nothing of what the ads took.
     if (covered || bannerPressed_) Input::Consume();
@@ -182,7 +195,7 @@ void AdOverlay::Paint(Renderer& r) const {
     if (s.fullScreen != FullScreen::None)
         PaintFullScreen(p, f, s);
     else
-        PaintBanner(p);
+        PaintBanner(p, f);
 }
 
 }  // namespace eng

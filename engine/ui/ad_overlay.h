@@ -1,7 +1,10 @@
 // The ads of the simulated network (engine/platform/ad_network.h) as the
 // player sees them, drawn over everything the game draws: a "Test ad" banner
-// strip at the top, a full-screen interstitial, and a rewarded "video" that
-// counts down before it pays. Each full-screen ad has a close button.
+// in its own band along the top edge of the window, a full-screen
+// interstitial, and a rewarded "video" that counts down before it pays. Each
+// full-screen ad has a close button. While the banner shows, its band is the
+// screen's top inset (Screen::SetTopInset), so screen canvases lay out below
+// it and nothing the player reads or presses lies under the ad.
 //
 // Add it to the world right after the input system. Each frame it first lets
 // the player act on the ads (the close button, the back key, a tap on the
@@ -25,10 +28,13 @@ class AdOverlay : public System {
     void BeginFrame() override;
     void Paint(Renderer& r) const;
 
-    // Where things are, in pixels of the 1280x720 reference (origin top-left,
-    // y down), for tests and the script's presses.
-    static Rect BannerRect();       // 480 x 75, top centre
-    static Rect CloseButtonRect();  // a full-screen ad's close button, top right
+    // The banner in pixels of a w x h target (origin top-left, y down):
+    // 480 x 75 of the 1280x720 reference, scaled as the reference is, at the
+    // centre of the top edge.
+    static Rect BannerPixels(int w, int h);
+    // A full-screen ad's close button, top right, in pixels of the 1280x720
+    // reference (origin top-left, y down).
+    static Rect CloseButtonRect();
 
   private:
     bool closePressed_ = false;   // a press began on the close button

@@ -36,22 +36,27 @@ void Canvas::Awake() {
     }
 }
 
-float Canvas::scaleFactor() const {
+float Canvas::ScaleFor(int w, int h) const {
     if (renderMode != RenderMode::ScreenSpaceOverlay) return 1;
+    float rw = std::max(referenceResolution.x, 1.0f), rh = std::max(referenceResolution.y, 1.0f);
+    float below = static_cast<float>(h) - Screen::topInset();
+    return std::min(static_cast<float>(w) / rw, below / rh);
+}
+
+float Canvas::scaleFactor() const {
     int w, h;
     TargetSize(w, h);
-    float rw = std::max(referenceResolution.x, 1.0f), rh = std::max(referenceResolution.y, 1.0f);
-    return std::min(static_cast<float>(w) / rw, static_cast<float>(h) / rh);
+    return ScaleFor(w, h);
 }
 
 void Canvas::FitToScreen(int w, int h) {
     if (renderMode != RenderMode::ScreenSpaceOverlay) return;
-    float rw = std::max(referenceResolution.x, 1.0f), rh = std::max(referenceResolution.y, 1.0f);
-    float s = std::min(static_cast<float>(w) / rw, static_cast<float>(h) / rh);
+    float s = ScaleFor(w, h);
     Transform& t = transform();
     if (!t.isRect()) t.MakeRect();
     t.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    t.SetSizeDelta({static_cast<float>(w) / s, static_cast<float>(h) / s});
+    float below = static_cast<float>(h) - Screen::topInset();
+    t.SetSizeDelta({static_cast<float>(w) / s, below / s});
 }
 
 Affine Canvas::WorldToScreen(int w, int h) const {
@@ -59,10 +64,11 @@ Affine Canvas::WorldToScreen(int w, int h) const {
         Camera* cam = Camera::main();
         return cam ? cam->WorldToScreenMatrix(w, h) : OrthoView({0, 0}, 5, w, h);
     }
-    // Canvas-local units (y up, about the pivot) -> pixels (y down, top-left).
+    // Canvas-local units (y up, about the pivot) -> pixels (y down, top-left);
+    // the canvas fills the target below the top inset.
     Rect r = transform().rect();
     float s = static_cast<float>(w) / std::max(r.w, 1e-3f);
-    Affine toPixels{s, 0, 0, -s, -r.x * s, (r.y + r.h) * s};
+    Affine toPixels{s, 0, 0, -s, -r.x * s, Screen::topInset() + (r.y + r.h) * s};
     return toPixels * transform().worldMatrix().Inverse();
 }
 

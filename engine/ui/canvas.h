@@ -3,7 +3,9 @@
 // Screen overlay: laid out at a reference size (1280x720) and scaled
 // uniformly to the draw target by min(w / 1280, h / 720); the canvas rect is
 // the target size divided by that scale, so the reference layout stays whole
-// and centred. Drawn over the world, canvases by sortingOrder.
+// and centred. A top inset (Screen::topInset, an ad banner's band) is taken
+// off the target first, so nothing of the canvas lies under it. Drawn over
+// the world, canvases by sortingOrder.
 // World space: the canvas object's rect transform sits in the world and its
 // local scale maps canvas units to world units (e.g. 0.02); drawn among the
 // sprites by sortingLayerName / sortingOrder.
@@ -30,6 +32,7 @@ class Canvas : public Drawable {
 
     // Canvas units -> pixels (screen overlay); 1 in world space.
     float scaleFactor() const;
+    float ScaleFor(int w, int h) const;  // the same for a w x h target
     // Maps t's local units (those of t.rect()) to pixels of the draw target
     // at its current size (eng::Screen); world canvases use the main camera.
     Affine LocalToScreen(const Transform& t) const;

@@ -130,6 +130,7 @@ void Image::Reflect(TypeBuilder<Image>& t) {
 
 void Text::DrawUi(Renderer& ren, const Affine& m) {
     Color col = drawColor();
+    drawn_ = {0, 0};
     if (text.empty() || col.a <= 0 || fontSize <= 0) return;
     Rect r = transform().rect();
     float sx = m.ApplyVector({1, 0}).Length(), sy = m.ApplyVector({0, 1}).Length();
@@ -144,6 +145,7 @@ void Text::DrawUi(Renderer& ren, const Affine& m) {
     if (!t.texture) return;
     // Back to local units for placing the block inside the rect.
     float w = static_cast<float>(t.w) / sx, h = static_cast<float>(t.h) / sy;
+    drawn_ = {w, h};
     float x = column == 0 ? r.x : column == 1 ? r.x + (r.w - w) / 2 : r.x + r.w - w;
     float y = row == 0 ? r.y + r.h - h : row == 1 ? r.y + (r.h - h) / 2 : r.y;
     ren.DrawTexture(t.texture, m, {x, y, w, h}, {0, 0, 1, 1}, col);
@@ -157,6 +159,7 @@ void Text::Reflect(TypeBuilder<Text>& t) {
     t.Field("wrap", &Text::wrap);
     t.Field("bold", &Text::bold);
     t.Field<bool>("raycastTarget", &Text::raycastTarget);
+    t.Property("drawnSize", [](const Text& x) { return x.drawnSize(); });
 }
 
 PLONK_REGISTER(Image)

@@ -80,8 +80,16 @@ class Text : public Graphic {
     bool wrap = true;  // break lines at the rect's width
     bool bold = false;
 
+    // The size of the block of text as last drawn, in the rect's units (0 x 0
+    // before the first draw or when nothing was drawn): tests compare it with
+    // the rect to tell a label that does not fit.
+    Vec2 drawnSize() const { return drawn_; }
+
     void DrawUi(Renderer& r, const Affine& m) override;
     static void Reflect(TypeBuilder<Text>& t);
+
+  private:
+    Vec2 drawn_{0, 0};
 };
 
 }  // namespace eng

@@ -46,9 +46,17 @@ eng::Routine WinningScreen::ShowStarAnimation(int Count) {
 }
 
 void WinningScreen::ShowButtons() {
-    if (Object* home = Home.get()) home->SetActive(true);
     StackManager* stack = StackManager::Instance.get();
-    if (!(stack && stack->LocalLevel))
+    const bool replay = stack && stack->LocalLevel;
+    if (Object* home = Home.get()) {
+        home->SetActive(true);
+        // A replay has no Next: its lone button sits in the middle.
+        if (replay) {
+            eng::Vec2 at = home->transform().anchoredPosition();
+            home->transform().SetAnchoredPosition({0, at.y});
+        }
+    }
+    if (!replay)
         if (Object* next = Next.get()) next->SetActive(true);
 }
 

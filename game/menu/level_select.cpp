@@ -62,6 +62,8 @@ void OfflineLevel::Start() {
     ScrollRect = content ? &content->gameObject() : nullptr;
     if (!content) eng::Log::Warn("UI", "'" + gameObject().path() + "' has no child 'Scroll Rect'");
     ShowLevelPanel();
+    // An empty list says how it fills, rather than showing a blank box.
+    if (Object* empty = gameObject().Find("Empty")) empty->SetActive(listed_.empty());
 }
 
 void OfflineLevel::ShowLevelPanel() {

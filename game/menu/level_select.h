@@ -9,7 +9,8 @@
 // file cut short lists the entries read whole before the fault; an element
 // whose name is not "Level-" and a whole number, whose text is not a whole
 // number, or that repeats a level, is skipped with a warning naming it. The
-// file is only read here, never changed.
+// file is only read here, never changed. With no entry, the view's child
+// "Empty" (a line saying how the list fills) is shown.
 #pragma once
 
 #include <vector>

@@ -39,6 +39,7 @@ void MenuHandler::Awake() {
     Instance.FillIfEmpty(this);
     SoundManager::Music.FillIfEmpty(this, &MenuHandler::SetMusicVolume);
     StackManager::MenuQuitQuestion.FillIfEmpty(this, &MenuHandler::ConfirmationPopUp);
+    StackManager::CloseQuitQuestion.FillIfEmpty(this, &MenuHandler::CloseQuestion);
     AdManager::MenuVideoWatched.FillIfEmpty(this, &MenuHandler::RewardPlonkarooUser);
     AdManager::MenuVideoSkipped.FillIfEmpty(this, &MenuHandler::VideoSkipped);
     CurrentVersion = static_cast<float>(eng::Settings::version());
@@ -112,6 +113,10 @@ void MenuHandler::YES() {
     if (SoundManager* s = Sound()) s->PlayUIClickSound();
     eng::Destroy(Confirmation.get());
     eng::Platform::Quit();
+}
+
+void MenuHandler::CloseQuestion() {
+    eng::Destroy(Confirmation.get());
 }
 
 void MenuHandler::NO() {

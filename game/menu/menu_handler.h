@@ -30,6 +30,9 @@ class MenuHandler : public eng::Component {
 
     // The quit question (the back key with nothing open calls it).
     void ConfirmationPopUp();
+    // A panel opens over the quit question: the question goes, so that no two
+    // modal panels are ever open at once (StackManager::CloseQuitQuestion).
+    void CloseQuestion();
     // Closes the top panel whatever its name; with none open asks to quit.
     // Bound to the update prompt's close buttons.
     void BackButtonPress();

@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "game/services/sound_manager.h"
+#include "game/services/stack_manager.h"
 
 namespace game {
 
@@ -39,6 +40,8 @@ void DailyBonus::Awake() {
     else
         EligibleForBonus();
     instance.FillIfEmpty(this);
+    // The panel is not on the panel stack; the back key closes it first.
+    StackManager::CloseLoosePanel.FillIfEmpty(this, &DailyBonus::CloseForBackKey);
 }
 
 void DailyBonus::Update() {
@@ -167,8 +170,23 @@ eng::LocalDateTime DailyBonus::GetPreviousBonusDate() const {
 
 void DailyBonus::CloseBonusPanel() {
     if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    HidePanel();
+}
+
+void DailyBonus::HidePanel() {
     showTimeCounter = false;
     if (eng::Object* panel = dailyBonusPanel.get()) panel->SetActive(false);
+}
+
+void DailyBonus::CloseForBackKey(bool& closed) {
+    if (closed || !PanelOpen()) return;
+    HidePanel();
+    closed = true;
+}
+
+bool DailyBonus::PanelOpen() const {
+    eng::Object* panel = dailyBonusPanel.get();
+    return panel && panel->activeInHierarchy();
 }
 
 void DailyBonus::UIRectScaleAnimations(eng::Object* rectToAnimate) {

@@ -52,6 +52,12 @@ class DailyBonus : public eng::Component {
     void SetPreviousBonusDate();
     eng::LocalDateTime GetPreviousBonusDate() const;
     void CloseBonusPanel();
+    // The same without the click (the back key clicks by itself).
+    void HidePanel();
+    bool PanelOpen() const;
+    // The back key with the panel stack empty: the open panel closes, as
+    // its close button closes it (StackManager::CloseLoosePanel).
+    void CloseForBackKey(bool& closed);
     // A pulse on an element of the panel, unless it is already tweening.
     void UIRectScaleAnimations(eng::Object* rectToAnimate);
 

@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "game/common/ui_util.h"
+#include "game/score/coconut.h"
 #include "game/score/scoring_game.h"
 #include "game/score/slingshot_score.h"
 #include "game/services/ad_manager.h"
@@ -17,6 +18,7 @@
 #include "game/services/share_capture_image.h"
 #include "game/services/sound_manager.h"
 #include "game/services/stack_manager.h"
+#include "game/slingshot/back_button.h"
 
 namespace game {
 
@@ -43,6 +45,17 @@ int ShownScore() {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), score);
     return ec == std::errc() ? score : 0;
 }
+
+// Targets hit whose burst is still running: each will place the next clue
+// and raise the label when it ends.
+int TargetsBursting(eng::World& world) {
+    int n = 0;
+    for (eng::Component* c : world.ComponentsOf<Coconut>()) {
+        auto* coconut = eng::ComponentCast<Coconut>(c);
+        if (coconut && !coconut->destroyed() && coconut->IsLoadClue && coconut->Bursting()) ++n;
+    }
+    return n;
+}
 }  // namespace
 
 void ResultScreen::Start() {
@@ -68,8 +81,19 @@ void ResultScreen::StopTimer() {
     IsTimerStart = false;
 }
 
+bool ResultScreen::PlayCovered() const {
+    BackBtnController* back = BackBtnController::Instance.get();
+    if (back && back->QuestionOpen()) return true;
+    // Entries whose panel went with an earlier scene cover nothing.
+    if (StackManager* stack = StackManager::Instance.get())
+        for (const auto& panel : stack->stack)
+            if (panel) return true;
+    return false;
+}
+
 void ResultScreen::Update() {
-    if (!IsTimerStart) return;
+    if (WinningScreen) ShowVideoOffer();
+    if (!IsTimerStart || PlayCovered()) return;
     TimerValue -= static_cast<float>(eng::DeltaTime());
     if (TimerValue > 0)
         if (eng::Image* bar = Bar(Timer)) bar->fillAmount = TimerValue / FullTimer;
@@ -106,7 +130,7 @@ void ResultScreen::ShowResult() {
     StackManager* stack = StackManager::Instance.get();
     if (stack) stack->Push(popup);
 
-    int score = ShownScore();
+    int score = ShownScore() + TargetsBursting(gameObject().world());
     ScoreManager* scores = ScoreManager::instace.get();
     if (scores && score > scores->GetCurrentHighScore()) scores->SmashCoconut(score);
     int best = scores ? scores->GetCurrentHighScore() : score;
@@ -116,10 +140,19 @@ void ResultScreen::ShowResult() {
     BindButton(popup, "Content/Panel/Home", Call(this, &ResultScreen::GoHome));
     BindButton(popup, "Content/Panel/Share", Call(this, &ResultScreen::Share));
     BindButton(popup, "Content/Panel/Restart", Call(this, &ResultScreen::Restart));
-    if (IsAdWatched)
-        if (Object* watch = popup->Find("Content/Panel/Watch Ad"))
-            if (auto* b = watch->GetComponent<eng::Button>()) b->interactable = false;
+    ShowVideoOffer();
     BindButton(popup, "Content/Panel/Watch Ad", Call(this, &ResultScreen::WatchAd));
+}
+
+void ResultScreen::ShowVideoOffer() {
+    Object* popup = WinningScreen.get();
+    if (!popup) return;
+    AdManager* ads = AdManager::instance.get();
+    const bool loaded = ads && ads->IsRewardVideoAdLoaded();
+    if (Object* watch = popup->Find("Content/Panel/Watch Ad"))
+        if (auto* b = watch->GetComponent<eng::Button>()) b->interactable = !IsAdWatched && loaded;
+    // Once used, the button says enough; before, the player is told why.
+    if (Object* line = popup->Find("Content/No Video")) line->SetActive(!IsAdWatched && !loaded);
 }
 
 void ResultScreen::GoHome() {

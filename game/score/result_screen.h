@@ -7,6 +7,12 @@
 // advertising facade calls KeepPlaying and the game goes on with a fresh
 // clue and a full countdown.
 //
+// While the quit question or a panel (the settings) covers play, the
+// countdown holds, so a game never ends under another panel. A target whose
+// burst is running as the time runs out counts in the result, as it does on
+// the score label when the burst ends. Watch Ad looks disabled, with a line
+// saying so, while no video is loaded.
+//
 // The keep-playing request on the panel stack is raised only when a video is
 // actually shown, and withdrawn when the scene is left, so a later video
 // elsewhere (the menu's coins for a video) is never taken for keep playing.
@@ -47,6 +53,10 @@ class ResultScreen : public eng::Component {
     void GameOverByTime();
     void ShowResult();
     void SetPlayVisible(bool visible);
+    // Whether the quit question or a panel covers play.
+    bool PlayCovered() const;
+    // Watch Ad's looks follow whether a video can be shown now.
+    void ShowVideoOffer();
     void GoHome();
     void Share();
     void Restart();

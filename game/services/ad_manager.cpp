@@ -1,10 +1,14 @@
 #include "game/services/ad_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/dump_hooks.h"
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/platform/settings.h"
+#include "engine/ui/ad_overlay.h"
+#include "engine/ui/canvas.h"
 #include "game/services/stack_manager.h"
 
 namespace game {
@@ -243,6 +247,26 @@ PLONK_REGISTER(AdManager)
 
 namespace {
 
+// The banner's rectangle in the screen canvas's units, those of the objects'
+// position and size: [x, y, width, height], x and y its centre.
+eng::Json BannerRect() {
+    eng::World* world = eng::World::Current();
+    if (!world) return nullptr;
+    int w = eng::Screen::width(), h = eng::Screen::height();
+    for (eng::Component* c : world->ComponentsOf<eng::Canvas>()) {
+        auto* canvas = eng::ComponentCast<eng::Canvas>(c);
+        if (!canvas || canvas->destroyed() || !canvas->IsOverlay() || !canvas->isRootCanvas())
+            continue;
+        eng::Rect px = eng::AdOverlay::BannerPixels(w, h);
+        eng::Affine toCanvas = canvas->WorldToScreen(w, h).Inverse();
+        eng::Vec2 a = toCanvas.Apply({px.x, px.y});
+        eng::Vec2 b = toCanvas.Apply({px.x + px.w, px.y + px.h});
+        return eng::Json::array(
+            {(a.x + b.x) / 2, (a.y + b.y) / 2, std::abs(b.x - a.x), std::abs(b.y - a.y)});
+    }
+    return nullptr;
+}
+
 // What the ads put on screen and how often each kind was asked for.
 const bool kAdsDumped = eng::DumpHooks::Register("ads", [] {
     using eng::ads::AdKind;
@@ -255,15 +279,18 @@ const bool kAdsDumped = eng::DumpHooks::Register("ads", [] {
     const char* fill = AdNetwork::fill() == AdNetwork::Fill::Ready  ? "ready"
                        : AdNetwork::fill() == AdNetwork::Fill::Fail ? "fail"
                                                                     : "none";
-    return eng::Json{{"fill", fill},
-                     {"banner", s.banner},
-                     {"fullScreen", full},
-                     {"secondsLeft", s.secondsLeft},
-                     {"rewarded", s.rewarded},
-                     {"loads",
-                      {{"banner", AdNetwork::loadRequests(AdKind::Banner)},
-                       {"interstitial", AdNetwork::loadRequests(AdKind::Interstitial)},
-                       {"rewardedVideo", AdNetwork::loadRequests(AdKind::RewardedVideo)}}}};
+    eng::Json out{{"fill", fill},
+                  {"banner", s.banner},
+                  {"fullScreen", full},
+                  {"secondsLeft", s.secondsLeft},
+                  {"rewarded", s.rewarded},
+                  {"loads",
+                   {{"banner", AdNetwork::loadRequests(AdKind::Banner)},
+                    {"interstitial", AdNetwork::loadRequests(AdKind::Interstitial)},
+                    {"rewardedVideo", AdNetwork::loadRequests(AdKind::RewardedVideo)}}}};
+    if (s.banner && s.fullScreen == AdNetwork::Screen::FullScreen::None)
+        if (eng::Json rect = BannerRect(); !rect.is_null()) out["bannerRect"] = std::move(rect);
+    return out;
 });
 
 }  // namespace

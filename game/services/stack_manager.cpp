@@ -15,6 +15,8 @@ using eng::Object;
 eng::Slot<StackManager> StackManager::Instance;
 Route<> StackManager::MenuQuitQuestion;
 Route<> StackManager::PlayQuitQuestion;
+Route<> StackManager::CloseQuitQuestion;
+Route<bool&> StackManager::CloseLoosePanel;
 
 namespace {
 void Click() {
@@ -45,6 +47,8 @@ void StackManager::Update() {
 }
 
 void StackManager::Push(Object* obj) {
+    // Never two modal panels at once: a quit question under a new panel goes.
+    CloseQuitQuestion();
     stack.emplace_back(obj);
 }
 
@@ -70,6 +74,9 @@ void StackManager::BackBtnPress() {
     Click();
     int scene = gameObject().world().activeSceneIndex();
     if (stack.empty()) {
+        bool closed = false;
+        CloseLoosePanel(closed);
+        if (closed) return;
         if (scene == SceneIndex::Level || scene == SceneIndex::Score)
             PlayQuitQuestion();
         else if (scene == SceneIndex::Menu)

@@ -50,6 +50,13 @@ class StackManager : public eng::Component {
     // mode (scenes 1 and 2). Their owners fill them when they wake.
     static Route<> MenuQuitQuestion;
     static Route<> PlayQuitQuestion;
+    // The open quit question goes when a panel is pushed over it, so no two
+    // modal panels are ever open at once; its owner fills it.
+    static Route<> CloseQuitQuestion;
+    // A panel of the scene that is not on the stack (the daily-bonus wheel):
+    // with the stack empty, the back key first offers to close it; the call
+    // sets its argument when it closed something. Its owner fills it.
+    static Route<bool&> CloseLoosePanel;
 
     void Awake() override;
     void Start() override;

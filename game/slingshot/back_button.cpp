@@ -27,6 +27,7 @@ void Click() {
 void BackBtnController::Awake() {
     Instance.FillIfEmpty(this);
     StackManager::PlayQuitQuestion.FillIfEmpty(this, &BackBtnController::ConfirmationPopUp);
+    StackManager::CloseQuitQuestion.FillIfEmpty(this, &BackBtnController::CloseQuestion);
 }
 
 void BackBtnController::SetSlingshotEnabled(bool enabled) {
@@ -65,6 +66,10 @@ void BackBtnController::YES() {
     eng::Destroy(Confirmation.get());
     gameObject().world().LoadScene(SceneIndex::Menu);
     if (stack) stack->Clear();
+}
+
+void BackBtnController::CloseQuestion() {
+    eng::Destroy(Confirmation.get());
 }
 
 void BackBtnController::NO() {

@@ -19,6 +19,11 @@ class BackBtnController : public eng::Component {
     // For the play scenes' on-screen back button: closes the top panel
     // whatever its name, else asks to quit.
     void BackButtonPress();
+    // Whether the quit question is open (it covers play, as a panel does).
+    bool QuestionOpen() const { return static_cast<bool>(Confirmation); }
+    // A panel opens over the question: it goes, leaving the slingshot to
+    // whoever opened the panel (StackManager::CloseQuitQuestion).
+    void CloseQuestion();
 
     void Awake() override;
     static void Reflect(eng::TypeBuilder<BackBtnController>& t);

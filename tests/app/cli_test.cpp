@@ -1,4 +1,5 @@
 #include "app/cli.h"
+#include "app/script.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,41 @@ TEST(CommandLine, HelpPrintsUsageAndExitsZero) {
     ASSERT_EQ(r.exitCode, app::kExitOk);
     EXPECT_NE(r.message.find("--script FILE"), std::string::npos);
     EXPECT_NE(r.message.find("Exit status"), std::string::npos);
+}
+
+// Every script command has its line, with its arguments, and the quoting
+// rule for paths and texts with spaces is stated.
+TEST(CommandLine, HelpListsEveryScriptCommandAndTheQuotingRule) {
+    const std::string help = ParseCommandLine({"--help"}).message;
+    for (const char* line : {"  wait S ",
+                             "  frames N ",
+                             "  press X Y ",
+                             "move X Y ",
+                             "  wpress X Y ",
+                             "wmove X Y ",
+                             "  release ",
+                             "  back ",
+                             "  click PATH ",
+                             "  call Type.Operation [ARG] ",
+                             "  clock YYYY-MM-DDTHH:MM:SS ",
+                             "  pref KEY VALUE ",
+                             "  ads ready|none|fail ",
+                             "  video watch|skip ",
+                             "  remote KEY NUMBER ",
+                             "  resize W H ",
+                             "  expect Type.Field OP VALUE ",
+                             "  expect object PATH active|inactive|missing",
+                             "  expect text PATH == \"TEXT\" ",
+                             "  expect pref KEY OP VALUE ",
+                             "  expect log \"TEXT\" ",
+                             "  screenshot FILE ",
+                             "dump FILE "})
+        EXPECT_NE(help.find(line), std::string::npos) << "no line '" << line << "'";
+    EXPECT_NE(help.find("goes in double quotes"), std::string::npos);
+    // The example of the rule is a script line that reads.
+    auto parsed = app::ParseScript("click \"WinningScreen/Content/Panel/Watch Ad\"\n", "help");
+    ASSERT_TRUE(parsed.script.has_value());
+    EXPECT_EQ(parsed.script->commands.at(0).path, "WinningScreen/Content/Panel/Watch Ad");
 }
 
 TEST(CommandLine, VersionPrintsTheVersionAndExitsZero) {

@@ -66,6 +66,24 @@ void ExpectEvenButtons(const Json& dump) {
     EXPECT_LT((*home)["position"][0].get<float>(), middle);
 }
 
+// A won replay of a list level has no Next: its lone Menu button sits in the
+// middle of the pop-up.
+TEST(ReplayWin, TheLoneMenuButtonIsCentred) {
+    GameRun run("0");
+    fs::create_directories(run.data());
+    std::ofstream(run.progressFile()) << "<Data><Level-1>1</Level-1></Data>";
+    std::string s = "frames 1\nclick LevelsButton\nframes 1\nclick \"Scroll Rect/Level-1\"\n";
+    s += "frames 2\n" + std::string(kBallArrives) + std::string(kThrowAtPot) + "wait 5\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    const Json& end = run.Dump("end");
+    ASSERT_EQ(Component(end, "StackManager")["LocalLevel"], true);
+    const Json* content = Obj(end, "WinOrLosePopup/Content");
+    const Json* home = Obj(end, "WinOrLosePopup/Content/Image/Home");
+    ASSERT_TRUE(content && Active(home)) << "the level must be won";
+    EXPECT_FALSE(Active(Obj(end, "WinOrLosePopup/Content/Image/Next")));
+    EXPECT_NEAR((*home)["position"][0].get<float>(), (*content)["position"][0].get<float>(), 1e-3);
+}
+
 // ============================================================================
 // A one-pot level won with the first of three balls.
 // ============================================================================

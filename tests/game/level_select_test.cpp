@@ -75,6 +75,12 @@ TEST_P(LevelList, ListsTheReadableLevelsInOrderAndLeavesTheFileAlone) {
     EXPECT_EQ(Stack(end), std::vector<std::string>{"LevelSelect"});
     EXPECT_EQ(Entries(end), c.entries);
     EXPECT_FLOAT_EQ(ListWidth(end), 88.0f * c.entries.size()) << "88 wider per entry";
+    // An empty list says how it fills instead of showing a blank box.
+    const Json* empty = Obj(end, "LevelSelect/Content/List/Empty");
+    EXPECT_EQ(Active(empty), c.entries.empty());
+    const Json* line = Comp(empty, "Text");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ((*line)["text"], "Win a level to replay it here");
     for (const auto& w : c.warnings) EXPECT_TRUE(Logged(end, w)) << w;
     if (c.file.empty()) {
         EXPECT_FALSE(fs::exists(run.progressFile()));

@@ -142,6 +142,24 @@ TEST(QuitQuestion, BackWithNothingOpenClicksThenAsks) {
     EXPECT_EQ(Obj(run.Dump("end"), "Confirmation"), nullptr);
 }
 
+// The daily-bonus wheel is not on the panel stack; the back key closes it,
+// with one click, as its close button does, and only then asks to quit.
+TEST(QuitQuestion, BackOverTheDailyBonusWheelClosesTheWheel) {
+    GameRun run("0");
+    std::string s =
+        "frames 1\nclick Canvas/Menu/DailyBonusButton\nframes 1\ndump @open\n"
+        "back\nframes 1\ndump @closed\nback\nframes 1\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    ASSERT_TRUE(Active(Obj(run.Dump("open"), "Canvas/DailyBonus/Panel")));
+    const Json& closed = run.Dump("closed");
+    EXPECT_FALSE(Active(Obj(closed, "Canvas/DailyBonus/Panel")));
+    EXPECT_EQ(Obj(closed, "Confirmation"), nullptr);
+    std::vector<std::string> clips = Clips(closed), opened = Clips(run.Dump("open"));
+    EXPECT_EQ(clips.size(), opened.size() + 1) << "one click for the back key";
+    EXPECT_EQ(clips.back(), "click");
+    EXPECT_TRUE(Active(Obj(run.Dump("end"), "Confirmation"))) << "then the back key asks";
+}
+
 // ============================================================================
 // The update prompt.
 // ============================================================================

@@ -284,6 +284,83 @@ TEST(ScoreResult, AfterAHitTheCountdownRunsTwentySecondsAndOneFrame) {
     EXPECT_EQ((*fail[0])["frame"].get<long long>() + 1 - refill, 1201);
 }
 
+// The throw of kThrowLow started 1121 frames in touches the target about
+// 0.4 s before the time runs out; its burst is still running then.
+TEST(ScoreResult, ATargetBurstingAsTheTimeRunsOutCountsInTheResultAndOnTheLabel) {
+    ScoreRun r({"Test/Low"});
+    std::string s = "frames 1121\n" + std::string(kThrowLow) + "frames 55\ndump @hit\n";
+    s += "frames 20\ndump @over\nwait 1\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    const Json& hit = r.run.Dump("hit");
+    ASSERT_EQ(Component(hit, "ResultScreen")["IsGameOver"], false);
+    const Json* target = Comp(Obj(hit, "PlayCanvas/Parent/Low/Target"), "Coconut");
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ((*target)["Bursting"], true)
+        << "the throw must hit the target shortly before the end";
+    const Json& over = r.run.Dump("over");
+    ASSERT_EQ(Component(over, "ResultScreen")["IsGameOver"], true);
+    EXPECT_EQ(TextAt(over, "WinningScreen/Content/Current Score"), "Your Score : 1");
+    EXPECT_EQ(TextAt(over, "WinningScreen/Content/High Score"), "High Score : 1");
+    const Json& end = r.run.Dump("end");
+    EXPECT_EQ(ScoreText(end), "1") << "the label agrees once the burst has ended";
+    EXPECT_EQ(TextAt(end, "WinningScreen/Content/Current Score"), "Your Score : 1");
+    EXPECT_EQ(end["prefs"]["HighScore"], 1);
+    EXPECT_EQ(Component(end, "ResultScreen")["IsTimerStart"], false) << "no refill after the end";
+}
+
+// While the quit question or the settings panel covers play, the countdown
+// holds, so the result never opens under another panel.
+struct CoverCase {
+    const char* name;
+    std::string open;     // opens the cover
+    std::string close;    // closes it again
+    std::string covered;  // the object that covers play
+};
+
+class ScoreCover : public testing::TestWithParam<CoverCase> {};
+
+TEST_P(ScoreCover, HoldsTheCountdownAndNeverOpensTheResultUnderIt) {
+    const CoverCase& c = GetParam();
+    ScoreRun r({"Test/Low"});
+    std::string s = "frames 60\n" + c.open + "frames 1\ndump @opened\nwait 25\ndump @held\n";
+    s += c.close + "frames 1\ndump @closed\nwait 21\n";
+    ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    const Json& opened = r.run.Dump("opened");
+    ASSERT_TRUE(Active(Obj(opened, c.covered)));
+    const float left = Component(opened, "ResultScreen")["TimerValue"];
+    const Json& held = r.run.Dump("held");
+    EXPECT_EQ(Component(held, "ResultScreen")["TimerValue"].get<float>(), left);
+    EXPECT_EQ(Component(held, "ResultScreen")["IsGameOver"], false);
+    EXPECT_EQ(Obj(held, "WinningScreen"), nullptr);
+    EXPECT_EQ(Obj(r.run.Dump("closed"), c.covered), nullptr);
+    const Json& end = r.run.Dump("end");
+    EXPECT_EQ(Component(end, "ResultScreen")["IsGameOver"], true) << "the countdown ran on";
+    EXPECT_EQ(Stack(end), std::vector<std::string>{"WinningScreen"});
+    EXPECT_EQ(Obj(end, "Confirmation"), nullptr);
+    EXPECT_EQ(Obj(end, "SettingPanel"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, ScoreCover,
+                         testing::Values(CoverCase{"QuitQuestion", "back\n",
+                                                   "click Confirmation/Content/Image/No\n",
+                                                   "Confirmation"},
+                                         CoverCase{"Settings", "click Canvas/HUD/SettingsButton\n",
+                                                   "back\n", "SettingPanel"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// With no video loaded, Keep going looks disabled and a line says why.
+TEST(ScoreResult, WithoutAVideoKeepGoingIsDisabledAndALineSaysSo) {
+    ScoreRun r({"Test/Low"});
+    ASSERT_EQ(r.run.Play("wait 20.1\n"), app::kExitOk) << r.run.errors();
+    const Json& end = r.run.Dump("end");
+    const Json* watch = Comp(Obj(end, "WinningScreen/Content/Panel/Watch Ad"), "Button");
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ((*watch)["interactable"], false);
+    EXPECT_TRUE(Active(Obj(end, "WinningScreen/Content/No Video")));
+    EXPECT_EQ(TextAt(end, "WinningScreen/Content/No Video"),
+              "There is no video loaded at this time");
+}
+
 struct BestCase {
     const char* name;
     int storedBest;
@@ -383,10 +460,15 @@ TEST(ScoreResult, AWatchedVideoKeepsTheGameGoingThroughTheFacade) {
     EXPECT_EQ(Component(resumed, "ScoreManager")["score"], 300) << "no coins for keep playing";
 }
 
+// Between the skip and the load of the next video the offer waits, disabled
+// with its line; once the video has loaded it can be taken again.
 TEST(ScoreResult, ASkippedVideoWithdrawsTheRequestAndLeavesTheOffer) {
     ScoreRun r({"Test/Low"});
     std::string s = "ads ready\nvideo skip\nwait 20.1\n" + std::string(kWatchAd) + "frames 2\n";
+    s += "dump @skipped\nwait 3\n";
     ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+    const Json& skipped = r.run.Dump("skipped");
+    EXPECT_EQ(Component(skipped, "StackManager")["IsKeepPlaying"], false);
     const Json& end = r.run.Dump("end");
     EXPECT_EQ(Component(end, "StackManager")["IsKeepPlaying"], false);
     EXPECT_EQ(Stack(end), std::vector<std::string>{"WinningScreen"});
@@ -394,6 +476,7 @@ TEST(ScoreResult, ASkippedVideoWithdrawsTheRequestAndLeavesTheOffer) {
     const Json* watch = Comp(Obj(end, "WinningScreen/Content/Panel/Watch Ad"), "Button");
     ASSERT_NE(watch, nullptr);
     EXPECT_EQ((*watch)["interactable"], true);
+    EXPECT_FALSE(Active(Obj(end, "WinningScreen/Content/No Video")));
 }
 
 // Watch Ad with no video loaded raises no request, so the menu's coins for a

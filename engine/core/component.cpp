@@ -26,9 +26,15 @@ int ComponentClassIndex(const Component& c) {
 }
 }  // namespace detail
 
+void Component::Update() {
+    noUpdate_ = true;
+    object_->world().OnNoUpdate();
+}
+
 void Component::SetEnabled(bool enabled) {
     if (dead_ || enabled_ == enabled) return;
     enabled_ = enabled;
+    ++object_->componentChanges_;
     if (enabled) object_->world().OnEnabled(*this);
 }
 

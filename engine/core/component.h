@@ -70,7 +70,9 @@ class Component {
     // Hooks, called by the engine only.
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // The base frame step does nothing and marks the component as one the
+    // frame loop need not visit again.
+    virtual void Update();
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter2D(const Collision2D&) {}
     virtual void OnTriggerEnter2D(const Trigger2D&) {}
@@ -88,6 +90,7 @@ class Component {
     bool awoken_ = false;
     bool started_ = false;
     bool dead_ = false;
+    bool noUpdate_ = false;  // its class has no frame step of its own
 };
 
 namespace detail {

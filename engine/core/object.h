@@ -88,6 +88,10 @@ class Object {
     T* GetComponentInChildren(bool includeInactive = false) const;
     Component* GetComponent(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Bumped whenever a component is added, destroyed, enabled or disabled:
+    // a reader that kept a list of the object's live components can tell
+    // whether it still holds.
+    std::uint32_t componentChanges() const { return componentChanges_; }
 
     // Child lookup by path, inactive children included.
     Object* Find(std::string_view path) const;
@@ -98,6 +102,7 @@ class Object {
 
   private:
     friend class World;
+    friend class Component;
     Object(World& world, std::string name);
     Component* AttachComponent(std::unique_ptr<Component> c);
     static bool IsComponentDead(const Component& c);
@@ -113,6 +118,7 @@ class Object {
     bool constructing_ = false;
     mutable bool activeKept_ = false;
     mutable std::uint64_t activeAt_ = 0;  // HierarchyChanges() when activeKept_ was found
+    std::uint32_t componentChanges_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -8,6 +8,7 @@
 namespace eng {
 
 void Transform::Changed() {
+    localKept_ = false;
     if (kept_) Forget();
 }
 
@@ -17,26 +18,44 @@ void Transform::Forget() const {
         if (c->kept_) c->Forget();
 }
 
-void Transform::Keep() const {
-    if (kept_) return;
+void Transform::KeepAfresh() const {
     if (parent_) parent_->Keep();
-    Vec3 lp = localPosition();
-    local_ = Affine::TRS(lp.xy(), localRot_, localScale_.xy());
+    const bool underRect = isRect_ && parent_ && parent_->isRect_;
+    Rect frame;  // what the local placement depends on besides its own fields
+    if (underRect) {
+        Vec2 ps = parent_->size_;
+        size_ = {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
+                 ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+        frame = parent_->rect();
+    } else {
+        size_ = sizeDelta_;
+    }
+    // A change above (a parent turning, say) leaves the local placement as it was.
+    if (!localKept_ || underRect != localUnderRect_ ||
+        std::memcmp(&frame, &localFrame_, sizeof frame) != 0) {
+        Vec3 lp = localPosition();
+        local_ = Affine::TRS(lp.xy(), localRot_, localScale_.xy());
+        localKept_ = true;
+        localUnderRect_ = underRect;
+        localFrame_ = frame;
+    }
     // The same sums and products, in the same order, as walking the chain
-    // afresh would give.
+    // afresh would give (one walk up the chain for all four).
     Affine m = local_;
-    for (const Transform* t = parent_; t; t = t->parent_) m = t->local_ * m;
-    world_ = m;
     float z = 0;
-    z += lp.z;
-    for (const Transform* t = parent_; t; t = t->parent_) z += t->localPosition().z;
-    position_ = {m.tx, m.ty, z};
+    z += LocalZ();
     float r = 0;
-    for (const Transform* t = this; t; t = t->parent_) r += t->localRot_;
-    rotation_ = r;
+    r += localRot_;
     Vec3 sc = localScale_;
-    for (const Transform* t = parent_; t; t = t->parent_)
+    for (const Transform* t = parent_; t; t = t->parent_) {
+        m = t->local_ * m;
+        z += t->LocalZ();
+        r += t->localRot_;
         sc = {sc.x * t->localScale_.x, sc.y * t->localScale_.y, sc.z * t->localScale_.z};
+    }
+    world_ = m;
+    position_ = {m.tx, m.ty, z};
+    rotation_ = r;
     lossyScale_ = sc;
     kept_ = true;
 }
@@ -142,15 +161,6 @@ void Transform::MakeRect() {
     Changed();
 }
 
-Vec2 Transform::size() const {
-    if (isRect_ && parent_ && parent_->isRect_) {
-        Vec2 ps = parent_->size();
-        return {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
-                ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
-    }
-    return sizeDelta_;
-}
-
 Rect Transform::rect() const {
     Vec2 s = size();
     return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
@@ -178,21 +188,6 @@ void Transform::SetLocalPosition(Vec3 p) {
     Assign(localZ_, p.z);
 }
 
-Affine Transform::localMatrix() const {
-    Keep();
-    return local_;
-}
-
-Affine Transform::worldMatrix() const {
-    Keep();
-    return world_;
-}
-
-Vec3 Transform::position() const {
-    Keep();
-    return position_;
-}
-
 void Transform::SetPosition(Vec3 p) {
     if (!parent_) {
         SetLocalPosition(p);
@@ -202,18 +197,8 @@ void Transform::SetPosition(Vec3 p) {
     SetLocalPosition({local, p.z - parent_->position().z});
 }
 
-float Transform::rotation() const {
-    Keep();
-    return rotation_;
-}
-
 void Transform::SetRotation(float degrees) {
     Assign(localRot_, parent_ ? degrees - parent_->rotation() : degrees);
-}
-
-Vec3 Transform::lossyScale() const {
-    Keep();
-    return lossyScale_;
 }
 
 }  // namespace eng

@@ -55,16 +55,31 @@ class Transform {
     void SetLocalScale(Vec3 s) { Assign(localScale_, s); }
 
     // World placement.
-    Vec3 position() const;
+    Vec3 position() const {
+        Keep();
+        return position_;
+    }
     void SetPosition(Vec3 p);
-    float rotation() const;  // degrees about z, sum along the chain
+    float rotation() const {  // degrees about z, sum along the chain
+        Keep();
+        return rotation_;
+    }
     void SetRotation(float degrees);
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        Keep();
+        return lossyScale_;
+    }
 
     // The world placement is kept between changes: any change to a
     // transform forgets what it and everything below it kept.
-    Affine localMatrix() const;
-    Affine worldMatrix() const;
+    Affine localMatrix() const {
+        Keep();
+        return local_;
+    }
+    Affine worldMatrix() const {
+        Keep();
+        return world_;
+    }
     Vec2 TransformPoint(Vec2 local) const { return worldMatrix().Apply(local); }
     Vec2 InverseTransformPoint(Vec2 world) const { return worldMatrix().Inverse().Apply(world); }
 
@@ -92,7 +107,10 @@ class Transform {
     Vec3 anchoredPosition3D() const { return {anchored_, localZ_}; }
     // The resolved rectangle, relative to this transform's own pivot.
     Rect rect() const;
-    Vec2 size() const;
+    Vec2 size() const {
+        Keep();
+        return size_;
+    }
 
   private:
     friend class Object;
@@ -110,9 +128,13 @@ class Transform {
     // first one that keeps nothing.
     void Changed();
     void Forget() const;
-    void Keep() const;
+    void Keep() const {
+        if (!kept_) KeepAfresh();
+    }
+    void KeepAfresh() const;
     // Where the anchor frame puts the pivot when the anchored position is 0.
     Vec2 AnchorOrigin() const;
+    float LocalZ() const { return isRect_ ? localZ_ : localPos_.z; }
 
     Object& owner_;
     Transform* parent_ = nullptr;
@@ -128,10 +150,15 @@ class Transform {
     Vec2 anchored_;
     float localZ_ = 0;
 
-    // What was kept (valid while kept_).
+    // What was kept (valid while kept_; local_ while localKept_, for the
+    // parent's rectangle localFrame_).
     mutable bool kept_ = false;
+    mutable bool localKept_ = false;
+    mutable bool localUnderRect_ = false;
+    mutable Rect localFrame_;
     mutable Affine local_, world_;
     mutable Vec3 position_, lossyScale_;
+    mutable Vec2 size_;
     mutable float rotation_ = 0;
 };
 

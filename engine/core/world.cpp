@@ -100,23 +100,6 @@ void World::Unregister(Id id) {
     freeSlots_.push_back(id.index);
 }
 
-Object* World::Resolve(Id id) const {
-    if (!id || id.index >= table_.size()) return nullptr;
-    const Entry& e = table_[id.index];
-    return e.gen == id.gen ? e.object : nullptr;
-}
-
-Component* World::ResolveComponent(Id id) const {
-    if (!id || id.index >= table_.size()) return nullptr;
-    const Entry& e = table_[id.index];
-    return e.gen == id.gen ? e.component : nullptr;
-}
-
-bool World::IsAlive(Id id) const {
-    if (!id || id.index >= table_.size()) return false;
-    return table_[id.index].gen == id.gen;
-}
-
 // ---------------------------------------------------------------- objects
 
 Object& World::CreateObject(std::string name, Transform* parent, bool constructing) {
@@ -153,6 +136,8 @@ const std::vector<Component*>& World::Tracked(const void* key, bool (*matches)(C
 void World::OnComponentAdded(Object& o, Component& c) {
     c.id_ = Register(nullptr, &c);
     components_.push_back(&c);
+    updaters_.push_back(&c);
+    ++o.componentChanges_;
     for (auto& t : tracked_)
         if (t->matches(&c)) t->list.push_back(&c);
     if (!o.constructing_ && !o.dead_ && o.activeInHierarchy()) Wake(c);
@@ -199,6 +184,7 @@ void World::OnEnabled(Component& c) {
 
 void World::MarkDead(Object& o) {
     o.dead_ = true;
+    ++o.componentChanges_;
     detail::HierarchyChanged();
     for (auto& c : o.components_) {
         if (c->dead_) continue;
@@ -224,6 +210,7 @@ void World::Destroy(Object& o) {
 void World::Destroy(Component& c) {
     if (c.dead_) return;
     c.dead_ = true;
+    ++c.gameObject().componentChanges_;
     StopRoutines(c.id_);
     Unregister(c.id_);
     anyDead_ = true;
@@ -330,9 +317,13 @@ void World::RunPendingStarts() {
 }
 
 void World::RunUpdates() {
-    std::vector<Id> snapshot;
-    snapshot.reserve(components_.size());
-    for (auto* c : components_)
+    if (updatersStale_) {
+        updatersStale_ = false;
+        std::erase_if(updaters_, [](Component* c) { return c->noUpdate_; });
+    }
+    std::vector<Id>& snapshot = updateSnapshot_;
+    snapshot.clear();
+    for (auto* c : updaters_)
         if (!c->dead_ && c->started_) snapshot.push_back(c->id_);
     for (Id id : snapshot) {
         Component* c = ResolveComponent(id);
@@ -455,7 +446,8 @@ void World::AdvanceTweens(double dt) {
 }
 
 void World::AdvanceAnimations(double dt) {
-    std::vector<Id> players;
+    std::vector<Id>& players = animationSnapshot_;
+    players.clear();
     for (auto* c : ComponentsOf<Animation>())
         if (!c->dead_) players.push_back(c->id_);
     for (Id id : players)
@@ -486,6 +478,7 @@ void World::Flush() {
     std::erase_if(tweens_, [this](auto& t) { return !t->alive() || !IsAlive(t->target_); });
     if (!died) return;  // only deaths leave components and objects to free
     std::erase_if(components_, [](Component* c) { return c->dead_; });
+    std::erase_if(updaters_, [](Component* c) { return c->dead_; });
     for (auto& t : tracked_) std::erase_if(t->list, [](Component* c) { return c->dead_; });
     for (auto& o : objects_)
         if (!o->dead_) std::erase_if(o->components_, [](auto& c) { return c->dead_; });

@@ -81,9 +81,20 @@ class World {
     void Destroy(Component& c);
     void DontDestroyOnLoad(Object& o);
 
-    Object* Resolve(Id id) const;
-    Component* ResolveComponent(Id id) const;
-    bool IsAlive(Id id) const;
+    Object* Resolve(Id id) const {
+        if (!id || id.index >= table_.size()) return nullptr;
+        const Entry& e = table_[id.index];
+        return e.gen == id.gen ? e.object : nullptr;
+    }
+    Component* ResolveComponent(Id id) const {
+        if (!id || id.index >= table_.size()) return nullptr;
+        const Entry& e = table_[id.index];
+        return e.gen == id.gen ? e.component : nullptr;
+    }
+    bool IsAlive(Id id) const {
+        if (!id || id.index >= table_.size()) return false;
+        return table_[id.index].gen == id.gen;
+    }
 
     // Active objects with the tag, in creation order.
     Object* FindWithTag(std::string_view tag) const;
@@ -169,6 +180,8 @@ class World {
     void OnActivated(Object& o);
     void OnDeactivated(Object& o);
     void OnEnabled(Component& c);
+    // A component turned out to have no frame step (its class keeps the base one).
+    void OnNoUpdate() { updatersStale_ = true; }
     bool inFrame() const { return inFrame_; }
 
   private:
@@ -210,8 +223,14 @@ class World {
     std::uint64_t uid_ = 0;
     std::vector<Entry> table_;
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<std::unique_ptr<Object>> objects_;       // creation order
-    std::vector<Component*> components_;                 // creation order
+    std::vector<std::unique_ptr<Object>> objects_;  // creation order
+    std::vector<Component*> components_;            // creation order
+    // components_ less those known to have no frame step, and the frame
+    // loop's snapshot of them.
+    std::vector<Component*> updaters_;
+    bool updatersStale_ = false;
+    std::vector<Id> updateSnapshot_;
+    std::vector<Id> animationSnapshot_;
     std::vector<std::unique_ptr<TrackedList>> tracked_;  // stable addresses
     std::vector<Id> pendingStarts_;
     std::vector<RoutineEntry> routines_;

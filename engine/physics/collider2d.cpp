@@ -71,18 +71,19 @@ bool Collider2D::SameShape(ShapeKey& key, Vec2 scale) const {
     auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
     Vec2 size = ShapeSize();
     const std::vector<Vec2>* points = ShapePoints();
-    static const std::vector<Vec2> kNone;
-    const std::vector<Vec2>& pts = points ? *points : kNone;
-    bool equal =
-        key.set && same(key.scale, scale) && same(key.offset, offset) && same(key.size, size) &&
-        key.points.size() == pts.size() &&
-        (pts.empty() || std::memcmp(key.points.data(), pts.data(), pts.size() * sizeof(Vec2)) == 0);
+    std::size_t n = points ? points->size() : 0;
+    bool equal = key.set && same(key.scale, scale) && same(key.offset, offset) &&
+                 same(key.size, size) && key.points.size() == n &&
+                 (n == 0 || std::memcmp(key.points.data(), points->data(), n * sizeof(Vec2)) == 0);
     if (equal) return true;
     key.set = true;
     key.scale = scale;
     key.offset = offset;
     key.size = size;
-    key.points = pts;
+    if (points)
+        key.points = *points;
+    else
+        key.points.clear();
     return false;
 }
 

@@ -41,7 +41,17 @@ Vec2 V(b2Vec2 v) {
     return {v.x, v.y};
 }
 float WrapAngle(float radians) {
+    // Within half a turn the remainder is the angle itself, bit for bit.
+    if (std::fabs(radians) <= kPi) return radians;
     return std::remainder(radians, 2 * kPi);
+}
+// Whether a pose moved further than `epsilon`; the same pose is no move,
+// found without the square root and the remainder.
+bool Moved(Vec2 now, Vec2 before, float epsilon) {
+    return (now.x != before.x || now.y != before.y) && Distance(now, before) > epsilon;
+}
+bool Turned(float now, float before, float epsilon) {
+    return now != before && std::fabs(WrapAngle(now - before)) > epsilon;
 }
 
 bool LiveCollider(const Component& c, Collider2D*& out) {
@@ -99,6 +109,12 @@ struct PhysicsSystem::Impl : b2ContactListener {
         bool gone = false;
         bool unplaceable = false;  // warned once: a position physics cannot take
         bool moved = false;        // a collider-only object that something has moved
+        // The object's rigid body and enabled colliders, as of its
+        // componentChanges() count `listedAt` (while `listed`).
+        bool listed = false;
+        std::uint32_t listedAt = 0;
+        Rigidbody2D* rb = nullptr;
+        std::vector<Collider2D*> colliders;
     };
     struct Begin {
         Id colA, colB, objA, objB;
@@ -259,29 +275,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
     // made from changed (always for a fresh record), then its material.
     void SyncFixture(FixtureRec& f, Collider2D& col, b2Body& body, Vec2 scale, bool fresh,
                      bool& changed, bool& reshaped) {
-        if (!col.SameShape(f.key, scale) || fresh) {
-            ShapeDesc s = col.Shape(scale);
-            if (!Usable(s)) s = ShapeDesc{};  // overflowing data: nothing to touch with
-            if (f.fixture && s.kind != ShapeDesc::Kind::None) {
-                if (!(f.shape == s)) {
-                    if (Reshape(*f.fixture, s)) {
-                        reshaped = true;
-                    } else {
-                        body.DestroyFixture(f.fixture);
-                        f.fixture = MakeFixture(body, col, s);
-                    }
-                    changed = true;
-                }
-            } else if (f.fixture) {
-                body.DestroyFixture(f.fixture);
-                f.fixture = nullptr;
-                changed = true;
-            } else if (s.kind != ShapeDesc::Kind::None) {
-                f.fixture = MakeFixture(body, col, s);
-                changed = true;
-            }
-            f.shape = std::move(s);
-        }
+        if (!col.SameShape(f.key, scale) || fresh) Remake(f, col, body, scale, changed, reshaped);
         if (f.fixture) {
             if (f.fixture->IsSensor() != col.isTrigger) f.fixture->SetSensor(col.isTrigger);
             f.fixture->SetFriction(std::max(0.0f, col.friction));
@@ -289,36 +283,63 @@ struct PhysicsSystem::Impl : b2ContactListener {
         }
     }
 
-    bool SyncFixtures(BodyRec& r, Object& o, Vec2 scale) {
+    // The collider's shape worked out again, and its fixture made, remade,
+    // reshaped or dropped to match.
+    void Remake(FixtureRec& f, Collider2D& col, b2Body& body, Vec2 scale, bool& changed,
+                bool& reshaped) {
+        ShapeDesc s = col.Shape(scale);
+        if (!Usable(s)) s = ShapeDesc{};  // overflowing data: nothing to touch with
+        if (f.fixture && s.kind != ShapeDesc::Kind::None) {
+            if (!(f.shape == s)) {
+                if (Reshape(*f.fixture, s)) {
+                    reshaped = true;
+                } else {
+                    body.DestroyFixture(f.fixture);
+                    f.fixture = MakeFixture(body, col, s);
+                }
+                changed = true;
+            }
+        } else if (f.fixture) {
+            body.DestroyFixture(f.fixture);
+            f.fixture = nullptr;
+            changed = true;
+        } else if (s.kind != ShapeDesc::Kind::None) {
+            f.fixture = MakeFixture(body, col, s);
+            changed = true;
+        }
+        f.shape = std::move(s);
+    }
+
+    // The object's rigid body and enabled colliders, looked up again only
+    // when its components changed.
+    static void ListComponents(BodyRec& r, const Object& o) {
+        if (r.listed && r.listedAt == o.componentChanges()) return;
+        r.listed = true;
+        r.listedAt = o.componentChanges();
+        r.rb = o.GetComponent<Rigidbody2D>();
+        r.colliders.clear();
+        for (auto& c : o.components()) {
+            Collider2D* col = nullptr;
+            if (LiveCollider(*c, col)) r.colliders.push_back(col);
+        }
+    }
+
+    bool SyncFixtures(BodyRec& r, Vec2 scale) {
         b2Body& body = *r.body;
         bool changed = false, reshaped = false;
         // Usually the same colliders as at the last step, in the same order:
         // their records are brought up to date where they are.
-        std::size_t n = 0;
-        bool same = true;
-        for (auto& c : o.components()) {
-            Collider2D* col = nullptr;
-            if (!LiveCollider(*c, col)) continue;
-            if (n >= r.fixtures.size() || r.fixtures[n].collider != col->id()) {
-                same = false;
-                break;
-            }
-            ++n;
-        }
-        if (same && n == r.fixtures.size()) {
-            n = 0;
-            for (auto& c : o.components()) {
-                Collider2D* col = nullptr;
-                if (!LiveCollider(*c, col)) continue;
-                SyncFixture(r.fixtures[n++], *col, body, scale, false, changed, reshaped);
-            }
+        bool same = r.colliders.size() == r.fixtures.size();
+        for (std::size_t i = 0; same && i < r.colliders.size(); ++i)
+            same = r.fixtures[i].collider == r.colliders[i]->id();
+        if (same) {
+            for (std::size_t i = 0; i < r.colliders.size(); ++i)
+                SyncFixture(r.fixtures[i], *r.colliders[i], body, scale, false, changed, reshaped);
         } else {
             std::vector<FixtureRec>& next = nextFixtures;
             next.clear();
             keptFixtures.assign(r.fixtures.size(), false);
-            for (auto& c : o.components()) {
-                Collider2D* col = nullptr;
-                if (!LiveCollider(*c, col)) continue;
+            for (Collider2D* col : r.colliders) {
                 FixtureRec* old = nullptr;
                 for (std::size_t i = 0; i < r.fixtures.size(); ++i)
                     if (!keptFixtures[i] && r.fixtures[i].collider == col->id()) {
@@ -364,13 +385,9 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 DropBody(r);
                 continue;
             }
-            auto* rb = o->GetComponent<Rigidbody2D>();
-            bool anyCollider = false;
-            for (auto& c : o->components()) {
-                Collider2D* col = nullptr;
-                if (LiveCollider(*c, col)) anyCollider = true;
-            }
-            if (!rb && !anyCollider) {
+            ListComponents(r, *o);
+            Rigidbody2D* rb = r.rb;
+            if (!rb && r.colliders.empty()) {
                 DropBody(r);
                 continue;
             }
@@ -394,8 +411,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
             // it (so that what rests on it can sleep), kinematic from then on.
             bool fixed = !rb && !r.moved;
             if (fixed && r.body &&
-                (Distance(pos, V(r.body->GetPosition())) > 0 ||
-                 WrapAngle(angle - r.body->GetAngle()) != 0)) {
+                (Moved(pos, V(r.body->GetPosition()), 0) || Turned(angle, r.body->GetAngle(), 0))) {
                 r.moved = true;
                 fixed = false;
             }
@@ -430,7 +446,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 body.SetFixedRotation(rb->freezeRotation);
                 body.SetBullet(dynamic && rb->bullet);
             }
-            bool changed = SyncFixtures(r, *o, t.lossyScale().xy());
+            bool changed = SyncFixtures(r, t.lossyScale().xy());
             if (rb &&
                 (changed || (dynamic && std::fabs(body.GetMass() - rb->mass) > 1e-6f * rb->mass)))
                 ApplyMass(body, rb->mass);
@@ -450,8 +466,8 @@ struct PhysicsSystem::Impl : b2ContactListener {
                     body.SetLinearVelocity(B(d / dt));
                     body.SetAngularVelocity(da / dt);
                 }
-            } else if (Distance(pos, r.lastPos) > kMovedEpsilon ||
-                       std::fabs(WrapAngle(angle - r.lastAngle)) > kMovedEpsilon) {
+            } else if (Moved(pos, r.lastPos, kMovedEpsilon) ||
+                       Turned(angle, r.lastAngle, kMovedEpsilon)) {
                 body.SetTransform(B(pos), angle);
                 body.SetAwake(true);
             }

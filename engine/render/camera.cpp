@@ -35,12 +35,24 @@ Affine OrthoView(Vec2 cam, float orthographicSize, int width, int height, float 
 Camera* Camera::main() {
     World* w = World::Current();
     if (!w) return nullptr;
-    for (Object* o : w->FindGameObjectsWithTag("MainCamera"))
-        if (auto* c = o->GetComponent<Camera>(); c && c->enabled()) return c;
-    for (Object* o : w->AllObjects())
-        if (o->activeInHierarchy())
-            if (auto* c = o->GetComponent<Camera>(); c && c->enabled()) return c;
-    return nullptr;
+    // The first active object (in creation order) tagged "MainCamera" whose
+    // first camera is enabled, else the first active object whose first
+    // camera is; found among the cameras rather than all objects.
+    Camera* tagged = nullptr;
+    Camera* any = nullptr;
+    auto earlier = [](Camera* a, Camera* b) {
+        return !b || a->gameObject().serial() < b->gameObject().serial();
+    };
+    for (Component* comp : w->ComponentsOf<Camera>()) {
+        if (comp->destroyed()) continue;
+        Object& o = comp->gameObject();
+        if (!o.activeInHierarchy()) continue;
+        Camera* c = o.GetComponent<Camera>();
+        if (!c || !c->enabled()) continue;
+        if (o.CompareTag("MainCamera") && earlier(c, tagged)) tagged = c;
+        if (earlier(c, any)) any = c;
+    }
+    return tagged ? tagged : any;
 }
 
 Affine Camera::WorldToScreenMatrix(int width, int height) const {

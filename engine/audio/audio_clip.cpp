@@ -118,6 +118,16 @@ const AudioClip* ClipLibrary::Get(std::string_view name) {
     return raw;
 }
 
+std::optional<double> ClipLibrary::Length(std::string_view name) {
+    auto& cache = Cache();
+    if (auto it = cache.find(name); it != cache.end()) return it->second->duration();
+    if (!Known(name)) {
+        Get(name);
+        return std::nullopt;
+    }
+    return static_cast<double>(SynthClipLength(name)) / AudioClip::kSampleRate;
+}
+
 void ClipLibrary::BuildAll() {
     for (const std::string& n : SynthClipNames()) Get(n);
 }

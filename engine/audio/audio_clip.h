@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ class ClipLibrary {
   public:
     // The clip, or nullptr (with a warning) for a name not in the set.
     static const AudioClip* Get(std::string_view name);
+    // The clip's length in seconds without making it, or nothing (with
+    // Get's warning) for a name not in the set.
+    static std::optional<double> Length(std::string_view name);
     // Makes every clip now, so the first play of each costs nothing (start-up).
     static void BuildAll();
     // Keeps synthesised clips in `folder` (made when needed) and reads them

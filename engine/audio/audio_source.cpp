@@ -1,5 +1,8 @@
 #include "engine/audio/audio_source.h"
 
+#include <optional>
+
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -29,6 +32,12 @@ void AudioSource::PlayOneShot(const AudioClipRef& c) {
         Log::Warn("AUDIO", name() + ": PlayOneShot with no clip");
         return;
     }
+    AudioSystem* sys = AudioSystem::Find();
+    if (sys && !sys->deviceOpen()) {
+        // Nothing sounds: the clip's samples are not needed, nor made.
+        if (ClipLibrary::Length(c.name)) sys->PlayOneShot(c.name, Clamp(volume, 0, 1), *this);
+        return;
+    }
     if (const AudioClip* clipData = c.get()) PlayOneShot(*clipData);
 }
 
@@ -38,8 +47,19 @@ void AudioSource::Play() {
         Log::Warn("AUDIO", name() + ": Play with no clip set");
         return;
     }
-    const AudioClip* c = clip.get();
     AudioSystem* sys = AudioSystem::Find();
+    if (sys && !sys->deviceOpen()) {
+        // Nothing sounds: the clip's length is all that is needed, and its
+        // samples are not made (the menu's music would cost the start-up).
+        std::optional<double> seconds = ClipLibrary::Length(clip.name);
+        if (!seconds) return;
+        playing_ = true;
+        playingLoop_ = loop;
+        endTime_ = Now() + *seconds;
+        voice_ = sys->StartVoice(*this, clip.name, Clamp(volume, 0, 1), loop);
+        return;
+    }
+    const AudioClip* c = clip.get();
     if (!c || !sys) return;
     playing_ = true;
     playingLoop_ = loop;

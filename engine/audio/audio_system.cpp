@@ -110,9 +110,9 @@ Json AudioSystem::CuesJson() const {
     return a;
 }
 
-void AudioSystem::Record(const AudioClip& clip, float volume, const AudioSource& source,
+void AudioSystem::Record(const std::string& clip, float volume, const AudioSource& source,
                          bool loop) {
-    AudioCue cue{clip.name, Clamp(volume, 0, 1), 0, 0, source.name(), loop};
+    AudioCue cue{clip, Clamp(volume, 0, 1), 0, 0, source.name(), loop};
     if (World* w = World::Current()) {
         cue.frame = w->time().frameCount;
         cue.time = w->time().time;
@@ -159,8 +159,18 @@ int AudioSystem::PlayOnFreeChannel(Mix_Chunk* chunk, int mixVolume, int loops, s
     return channel;
 }
 
-void AudioSystem::PlayOneShot(const AudioClip& clip, float volume, const AudioSource& source) {
+void AudioSystem::PlayOneShot(const std::string& clip, float volume, const AudioSource& source) {
     Record(clip, volume, source, false);
+}
+
+std::uint64_t AudioSystem::StartVoice(AudioSource& source, const std::string& clip, float volume,
+                                      bool loop) {
+    Record(clip, volume, source, loop);
+    return nextId_++;
+}
+
+void AudioSystem::PlayOneShot(const AudioClip& clip, float volume, const AudioSource& source) {
+    Record(clip.name, volume, source, false);
     if (!open_ || clip.empty()) return;
     if (Mix_Chunk* chunk = ChunkFor(clip))
         PlayOnFreeChannel(chunk, MixVolume(volume), 0, nextId_++);
@@ -168,7 +178,7 @@ void AudioSystem::PlayOneShot(const AudioClip& clip, float volume, const AudioSo
 
 std::uint64_t AudioSystem::StartVoice(AudioSource& source, const AudioClip& clip, float volume,
                                       bool loop) {
-    Record(clip, volume, source, loop);
+    Record(clip.name, volume, source, loop);
     const std::uint64_t id = nextId_++;
     if (!open_ || clip.empty()) return id;
     Mix_Chunk* chunk = ChunkFor(clip);

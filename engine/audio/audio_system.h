@@ -58,6 +58,9 @@ class AudioSystem : public System {
     void PlayOneShot(const AudioClip& clip, float volume, const AudioSource& source);
     // Starts what Play plays; returns the voice's id (never 0).
     std::uint64_t StartVoice(AudioSource& source, const AudioClip& clip, float volume, bool loop);
+    // The same with no device open, where only the clip's name is recorded.
+    void PlayOneShot(const std::string& clip, float volume, const AudioSource& source);
+    std::uint64_t StartVoice(AudioSource& source, const std::string& clip, float volume, bool loop);
     void StopVoice(std::uint64_t voice);
     void SetVoiceVolume(std::uint64_t voice, float volume);
     // The mixer channel a voice sounds on, or -1 (silent output, or it ended).
@@ -76,7 +79,7 @@ class AudioSystem : public System {
         int mixVolume = 0;
     };
 
-    void Record(const AudioClip& clip, float volume, const AudioSource& source, bool loop);
+    void Record(const std::string& clip, float volume, const AudioSource& source, bool loop);
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     // Plays on a free channel, adding channels when all are busy; -1 if none.
     int PlayOnFreeChannel(Mix_Chunk* chunk, int mixVolume, int loops, std::uint64_t id);

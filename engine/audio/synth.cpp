@@ -183,14 +183,17 @@ AudioClip Finish(std::string name, Canvas& c, double peak) {
     return AudioClip{std::move(name), std::move(c.s)};
 }
 
+// Clip lengths used both by a recipe and by the table below.
+constexpr double kWhooshSeconds = 0.45;
+constexpr double kMusicBeat = 0.6;
+
 // Timbres.
 const std::vector<Partial> kSoftSquare = {{1, 1}, {3, 0.18, 1.6}, {5, 0.05, 2.5}};
 const std::vector<Partial> kBell = {{1, 1}, {2.76, 0.22, 1.8}, {5.40, 0.07, 3}};
 const std::vector<Partial> kWarm = {{1, 1}, {2, 0.28, 1.5}, {3, 0.08, 2}};
 const std::vector<Partial> kMellow = {{1, 1}, {3, 0.1, 1.5}, {5, 0.03, 2}};
 
-AudioClip Click() {
-    Canvas c(0.06);
+AudioClip Click(Canvas& c) {
     Noise noise(11);
     AddNote(c, {.length = 0.05,
                 .f0 = 1350,
@@ -202,8 +205,7 @@ AudioClip Click() {
     return Finish("click", c, 0.35);
 }
 
-AudioClip Pop() {
-    Canvas c(0.16);
+AudioClip Pop(Canvas& c) {
     AddNote(c, {.length = 0.15,
                 .f0 = 260,
                 .f1 = 760,
@@ -214,8 +216,7 @@ AudioClip Pop() {
     return Finish("pop", c, 0.5);
 }
 
-AudioClip Burst() {
-    Canvas c(0.6);
+AudioClip Burst(Canvas& c) {
     Noise noise(23);
     // The crack: a bright noise burst falling in pitch.
     AddNoise(c, noise,
@@ -250,9 +251,8 @@ AudioClip Burst() {
     return Finish("burst", c, 0.7);
 }
 
-AudioClip Whoosh() {
-    const double length = 0.45;
-    Canvas c(length);
+AudioClip Whoosh(Canvas& c) {
+    const double length = kWhooshSeconds;
     Noise noise(37);
     BandPass bp, bp2;
     const int n = static_cast<int>(c.s.size());
@@ -267,8 +267,7 @@ AudioClip Whoosh() {
     return Finish("whoosh", c, 0.45);
 }
 
-AudioClip Ready() {
-    Canvas c(0.14);
+AudioClip Ready(Canvas& c) {
     AddNote(c, {.length = 0.13,
                 .f0 = 620,
                 .f1 = 930,
@@ -279,8 +278,7 @@ AudioClip Ready() {
     return Finish("ready", c, 0.4);
 }
 
-AudioClip Star() {
-    Canvas c(0.95);
+AudioClip Star(Canvas& c) {
     AddNote(c, {.length = 0.85,
                 .f0 = Midi(88),
                 .amp = 0.8,
@@ -314,21 +312,18 @@ void CoinPing(Canvas& c, double at, double note, double amp, double decay) {
                 .partials = kSoftSquare});
 }
 
-AudioClip Coin() {
-    Canvas c(0.5);
+AudioClip Coin(Canvas& c) {
     CoinPing(c, 0, 88, 1, 0.12);
     return Finish("coin", c, 0.5);
 }
 
-AudioClip Coins() {
-    Canvas c(1.0);
+AudioClip Coins(Canvas& c) {
     const double notes[] = {88, 91, 93, 96, 93, 100};
     for (int i = 0; i < 6; ++i) CoinPing(c, i * 0.085, notes[i], 1 - i * 0.08, 0.09);
     return Finish("coins", c, 0.55);
 }
 
-AudioClip Rattle() {
-    Canvas c(2.0);
+AudioClip Rattle(Canvas& c) {
     Noise noise(53);
     // The wheel slows down: the gap between ticks grows.
     double t = 0.0, gap = 0.045;
@@ -355,8 +350,7 @@ AudioClip Rattle() {
     return Finish("rattle", c, 0.45);
 }
 
-AudioClip Fail() {
-    Canvas c(1.15);
+AudioClip Fail(Canvas& c) {
     const double notes[] = {67, 64, 60};
     for (int i = 0; i < 3; ++i)
         AddNote(c, {.start = i * 0.18,
@@ -378,8 +372,7 @@ AudioClip Fail() {
     return Finish("fail", c, 0.55);
 }
 
-AudioClip Success() {
-    Canvas c(1.1);
+AudioClip Success(Canvas& c) {
     const double notes[] = {72, 76, 79};
     for (int i = 0; i < 3; ++i)
         AddNote(c, {.start = i * 0.12,
@@ -403,9 +396,8 @@ AudioClip Success() {
 
 // Four bars at 100 beats a minute, C - Am - F - G, with a pentatonic tune.
 // The notes that ring past the last bar wrap round to the first.
-AudioClip MenuMusic() {
-    constexpr double kBeat = 0.6, kSlot = kBeat / 2;
-    Canvas c(16 * kBeat, /*loop=*/true);
+AudioClip MenuMusic(Canvas& c) {
+    constexpr double kBeat = kMusicBeat, kSlot = kBeat / 2;
     const double bass[] = {48, 45, 41, 43};
     const double chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {57, 60, 65}, {55, 59, 62}};
     for (int bar = 0; bar < 4; ++bar) {
@@ -451,14 +443,21 @@ AudioClip MenuMusic() {
     return Finish("menu_music", c, 0.5);
 }
 
+// Each clip's recipe draws into a canvas of the clip's length, known
+// without drawing it (a silent world needs only the length).
 struct Entry {
     const char* name;
-    AudioClip (*make)();
+    AudioClip (*make)(Canvas&);
+    double seconds;
+    bool loop;
 };
-constexpr Entry kClips[] = {
-    {"click", Click},   {"pop", Pop},   {"burst", Burst},     {"whoosh", Whoosh},
-    {"ready", Ready},   {"star", Star}, {"coin", Coin},       {"coins", Coins},
-    {"rattle", Rattle}, {"fail", Fail}, {"success", Success}, {"menu_music", MenuMusic},
+const Entry kClips[] = {
+    {"click", Click, 0.06, false},    {"pop", Pop, 0.16, false},
+    {"burst", Burst, 0.6, false},     {"whoosh", Whoosh, kWhooshSeconds, false},
+    {"ready", Ready, 0.14, false},    {"star", Star, 0.95, false},
+    {"coin", Coin, 0.5, false},       {"coins", Coins, 1.0, false},
+    {"rattle", Rattle, 2.0, false},   {"fail", Fail, 1.15, false},
+    {"success", Success, 1.1, false}, {"menu_music", MenuMusic, 16 * kMusicBeat, true},
 };
 
 }  // namespace
@@ -474,8 +473,17 @@ const std::vector<std::string>& SynthClipNames() {
 
 AudioClip SynthesiseClip(std::string_view name) {
     for (const Entry& e : kClips)
-        if (name == e.name) return e.make();
+        if (name == e.name) {
+            Canvas c(e.seconds, e.loop);
+            return e.make(c);
+        }
     return AudioClip{std::string(name), {}};
+}
+
+std::size_t SynthClipLength(std::string_view name) {
+    for (const Entry& e : kClips)
+        if (name == e.name) return static_cast<std::size_t>(Samples(e.seconds));
+    return 0;
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 // silence so they never click. ClipLibrary calls this; the benchmark too.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,7 @@ namespace eng {
 const std::vector<std::string>& SynthClipNames();
 // Makes the named clip; an unknown name gives an empty clip.
 AudioClip SynthesiseClip(std::string_view name);
+// The number of samples SynthesiseClip(name) gives, without making the clip.
+std::size_t SynthClipLength(std::string_view name);
 
 }  // namespace eng

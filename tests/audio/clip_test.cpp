@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -65,6 +66,14 @@ TEST_P(ClipTest, IsDeterministic) {
     EXPECT_EQ(a.samples, ClipLibrary::Get(GetParam())->samples);
 }
 
+// A silent world plays a clip for the length known before it is made.
+TEST_P(ClipTest, LengthIsKnownBeforeTheClipIsMade) {
+    EXPECT_EQ(eng::SynthClipLength(GetParam()), eng::SynthesiseClip(GetParam()).samples.size());
+    std::optional<double> seconds = ClipLibrary::Length(GetParam());
+    ASSERT_TRUE(seconds.has_value());
+    EXPECT_EQ(*seconds, ClipLibrary::Get(GetParam())->duration());
+}
+
 INSTANTIATE_TEST_SUITE_P(Audio, ClipTest, ::testing::ValuesIn(ClipLibrary::Names()),
                          [](const auto& p) { return p.param; });
 INSTANTIATE_TEST_SUITE_P(Audio, OneShotClipTest, ::testing::ValuesIn(OneShotNames()),
@@ -111,6 +120,10 @@ TEST(ClipLibraryTest, UnknownNameWarnsAndGivesNothing) {
     EXPECT_EQ(ClipLibrary::Get("kazoo"), nullptr);
     EXPECT_TRUE(eng::Log::Contains("kazoo"));
     EXPECT_TRUE(eng::SynthesiseClip("kazoo").empty());
+    eng::Log::Clear();
+    EXPECT_FALSE(ClipLibrary::Length("kazoo").has_value());
+    EXPECT_TRUE(eng::Log::Contains("kazoo"));
+    EXPECT_EQ(eng::SynthClipLength("kazoo"), 0u);
 }
 
 TEST(AudioClipRefTest, ReadsKnownNamesFromData) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the game costs as a desktop program: starts each given build in a
-# window under Xvfb, in the menu at rest and in level 1 at rest, lets it settle,
-# then samples its CPU use (all threads) and resident memory over ten seconds.
+# window under Xvfb, at rest in the menu, in level 1, in score mode and with
+# the fortune wheel open, lets it settle, then samples its CPU use (all
+# threads) and resident memory over ten seconds.
 # Prints one line per build and scene. Figures, not a test: nothing is asserted.
 #
 #   scripts/bench_desktop.sh [BINARY...]        (default: build/app/plonkaroo)
@@ -12,6 +13,7 @@
 #   BENCH_SIZE      window screen, WxH (1280x720)
 #   BENCH_DRIVERS   SDL render drivers to try, space-separated ("default": the game's
 #                   own choice, e.g. "default software opengl")
+#   BENCH_SCENES    what to measure (menu level score wheel)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +22,7 @@ settle=${BENCH_SETTLE:-3}
 size=${BENCH_SIZE:-1280x720}
 read -r -a drivers <<<"${BENCH_DRIVERS:-}"
 [ ${#drivers[@]} -eq 0 ] && drivers=("")
+read -r -a scenes <<<"${BENCH_SCENES:-menu level score wheel}"
 bins=("$@")
 [ ${#bins[@]} -eq 0 ] && bins=(build/app/plonkaroo)
 
@@ -29,6 +32,12 @@ done
 command -v Xvfb >/dev/null || { echo "bench_desktop: needs Xvfb (scripts/setup.sh)" >&2; exit 2; }
 
 work=$(mktemp -d)
+# The wheel: the daily bonus opened from the menu, then the game left at rest.
+cat >"$work/wheel.txt" <<'EOF'
+clock 2026-03-02T12:00:00
+call DailyBonus.InitializeDailyBonus
+wait 600
+EOF
 xvfb_pid=
 game_pid=
 cleanup() {
@@ -51,10 +60,14 @@ kib() { awk -v k="$2" '$1 == k":" {print $2}' "/proc/$1/status"; }
 
 printf '%-34s %-6s %-10s %8s %8s %9s %9s %7s\n' build scene driver "cpu %" "threads" "rss MB" "peak MB" "start s"
 for b in "${bins[@]}"; do
-  for scene in menu level; do
+  for scene in "${scenes[@]}"; do
     for drv in "${drivers[@]}"; do
       args=(--data-dir "$work/data-$RANDOM")
-      [ "$scene" = level ] && args+=(--scene 1)
+      case $scene in
+        level) args+=(--scene 1) ;;
+        score) args+=(--scene 2) ;;
+        wheel) args+=(--script "$work/wheel.txt") ;;
+      esac
       env_args=(DISPLAY=":$disp" SDL_AUDIODRIVER=dummy)
       [ -n "$drv" ] && [ "$drv" != default ] && env_args+=(SDL_RENDER_DRIVER="$drv")
       t0=$(date +%s.%N)

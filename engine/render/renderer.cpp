@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -139,6 +140,9 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(int width, int height) {
     r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && info.name &&
                 std::string_view(info.name) != "software";
     r->record_ = true;
+    // The software renderer draws into the window's own image, which keeps
+    // its pixels from one frame to the next.
+    r->partialShow_ = info.name && std::string_view(info.name) == "software";
     Log::Write(std::string("RENDER: drawing with ") + (info.name ? info.name : "?") +
                (r->vsync_ ? " (vsync)" : ""));
     r->Ready();
@@ -237,19 +241,147 @@ std::uint64_t Renderer::RecordedHash() const {
     return h;
 }
 
-void Renderer::Replay() {
-    SDL_Renderer* sdl = renderer_.get();
-    SDL_SetRenderTarget(sdl, frameTexture_.get());
-    SDL_RenderSetClipRect(sdl, nullptr);
-    SDL_Color c = ToSdl(clear_);
-    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, 255);
-    SDL_RenderClear(sdl);
-    replaying_ = true;
-    for (const Call& call : calls_) {
-        if (call.setsClip) {
-            SDL_RenderSetClipRect(sdl, call.clipped ? &call.clip : nullptr);
+SDL_Rect Renderer::Bounds(const Call& call, const std::vector<SDL_Vertex>& vertices,
+                          const SDL_Rect* clip) const {
+    SDL_Rect box{};
+    if (call.copy) {
+        box = call.dst;
+    } else if (call.vertexCount > 0) {
+        const SDL_Vertex* v = vertices.data() + call.firstVertex;
+        float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+        for (int i = 1; i < call.vertexCount; ++i) {
+            x0 = std::min(x0, v[i].position.x);
+            x1 = std::max(x1, v[i].position.x);
+            y0 = std::min(y0, v[i].position.y);
+            y1 = std::max(y1, v[i].position.y);
+        }
+        // A pixel of margin round what the triangles cover; far-off corners
+        // are held to the target (the view below cuts them anyway).
+        auto px = [](float f) { return static_cast<int>(std::clamp(f, -1e6f, 1e6f)); };
+        box = {px(std::floor(x0)) - 1, px(std::floor(y0)) - 1, 0, 0};
+        box.w = px(std::ceil(x1)) + 1 - box.x;
+        box.h = px(std::ceil(y1)) + 1 - box.y;
+    }
+    SDL_Rect view{0, 0, width_, height_}, out{};
+    if (!SDL_IntersectRect(&box, clip ? clip : &view, &out)) return {};
+    SDL_Rect seen{};
+    if (!SDL_IntersectRect(&out, &view, &seen)) return {};
+    return seen;
+}
+
+bool Renderer::Cuttable(const Call& call) {
+    if (!call.copy) return false;    // triangles: SDL steps their edges from the clip's corner
+    if (!call.texture) return true;  // a filled rect
+    // A scaled or mirrored copy works out its source pixels from the part
+    // it draws, so a cut one may sample them a pixel apart.
+    return call.flip == SDL_FLIP_NONE && call.src.w == call.dst.w && call.src.h == call.dst.h;
+}
+
+namespace {
+void Grow(SDL_Rect& area, const SDL_Rect& r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    if (area.w <= 0 || area.h <= 0) {
+        area = r;
+        return;
+    }
+    SDL_UnionRect(&area, &r, &area);
+}
+bool Meets(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && SDL_HasIntersection(&a, &b);
+}
+// Drawing again more than this share of the target costs about as much as
+// drawing it whole.
+constexpr double kMostOfTheFrame = 0.6;
+}  // namespace
+
+bool Renderer::ChangedArea(SDL_Rect& area) const {
+    if (calls_.size() != shownCalls_.size() ||
+        std::memcmp(&clear_, &shownClear_, sizeof clear_) != 0)
+        return false;
+    area = {};
+    const SDL_Rect* clip = nullptr;
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        const Call& a = calls_[i];
+        const Call& b = shownCalls_[i];
+        if (a.setsClip || b.setsClip) {
+            // Clips in the same places: the rest is matched call by call.
+            if (a.setsClip != b.setsClip || a.clipped != b.clipped ||
+                (a.clipped && !SDL_RectEquals(&a.clip, &b.clip)))
+                return false;
+            clip = a.clipped ? &a.clip : nullptr;
             continue;
         }
+        bool same = a.texture == b.texture && a.copy == b.copy && a.vertexCount == b.vertexCount &&
+                    a.indexCount == b.indexCount;
+        if (same && a.copy)
+            same = SDL_RectEquals(&a.src, &b.src) && SDL_RectEquals(&a.dst, &b.dst) &&
+                   a.flip == b.flip && std::memcmp(&a.color, &b.color, sizeof a.color) == 0;
+        if (same && !a.copy)
+            same =
+                std::memcmp(vertices_.data() + a.firstVertex, shownVertices_.data() + b.firstVertex,
+                            sizeof(SDL_Vertex) * static_cast<std::size_t>(a.vertexCount)) == 0 &&
+                (a.indexCount == 0 ||
+                 std::memcmp(indices_.data() + a.firstIndex, shownIndices_.data() + b.firstIndex,
+                             sizeof(int) * static_cast<std::size_t>(a.indexCount)) == 0);
+        if (same) continue;
+        Grow(area, Bounds(a, vertices_, clip));
+        Grow(area, Bounds(b, shownVertices_, clip));
+    }
+    if (area.w <= 0 || area.h <= 0) return false;
+    // What is drawn in part must be a call that draws the same pixels cut
+    // as whole: the others join the area whole, which may bring in more.
+    for (bool grew = true; grew;) {
+        grew = false;
+        clip = nullptr;
+        for (const Call& call : calls_) {
+            if (call.setsClip) {
+                clip = call.clipped ? &call.clip : nullptr;
+                continue;
+            }
+            if (Cuttable(call)) continue;
+            SDL_Rect box = Bounds(call, vertices_, clip), both{};
+            if (!Meets(box, area)) continue;
+            SDL_UnionRect(&area, &box, &both);
+            if (!SDL_RectEquals(&both, &area)) {
+                area = both;
+                grew = true;
+            }
+        }
+    }
+    return static_cast<double>(area.w) * area.h <
+           kMostOfTheFrame * static_cast<double>(width_) * height_;
+}
+
+void Renderer::Replay(const SDL_Rect* area) {
+    SDL_Renderer* sdl = renderer_.get();
+    SDL_SetRenderTarget(sdl, frameTexture_.get());
+    SDL_Color c = ToSdl(clear_);
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, 255);
+    if (area) {
+        SDL_RenderSetClipRect(sdl, area);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);  // the same as clearing there
+        SDL_RenderFillRect(sdl, area);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_RenderSetClipRect(sdl, nullptr);
+        SDL_RenderClear(sdl);
+    }
+    replaying_ = true;
+    const SDL_Rect* clip = nullptr;
+    bool shut = false;  // the clip and the area do not meet
+    for (const Call& call : calls_) {
+        if (call.setsClip) {
+            clip = call.clipped ? &call.clip : nullptr;
+            if (!area) {
+                SDL_RenderSetClipRect(sdl, clip);
+            } else {
+                SDL_Rect both{};
+                shut = !SDL_IntersectRect(clip ? clip : area, area, &both);
+                if (!shut) SDL_RenderSetClipRect(sdl, &both);
+            }
+            continue;
+        }
+        if (area && (shut || !Meets(Bounds(call, vertices_, clip), *area))) continue;
         if (call.copy) {
             Copy(call);
             continue;
@@ -267,11 +399,25 @@ void Renderer::EndFrame() {
     if (window_) {
         std::uint64_t hash = RecordedHash();
         if (redraw_ || hash != shownHash_ || sinceShown_ >= kMaxSkippedFrames) {
-            Replay();
+            // The whole frame after a skip of a second too: a texture freed and
+            // made again at the same address would look unchanged.
+            SDL_Rect area{};
+            bool part = !redraw_ && sinceShown_ < kMaxSkippedFrames && ChangedArea(area);
+            Replay(part ? &area : nullptr);
+            redrawnPixels_ = part ? static_cast<std::uint64_t>(area.w) * area.h
+                                  : static_cast<std::uint64_t>(width_) * height_;
             SDL_SetRenderTarget(renderer_.get(), nullptr);
-            SDL_RenderCopy(renderer_.get(), frameTexture_.get(), nullptr, nullptr);
+            SDL_RenderSetClipRect(renderer_.get(), nullptr);
+            if (part && partialShow_)
+                SDL_RenderCopy(renderer_.get(), frameTexture_.get(), &area, &area);
+            else
+                SDL_RenderCopy(renderer_.get(), frameTexture_.get(), nullptr, nullptr);
             SDL_RenderPresent(renderer_.get());
             SDL_SetRenderTarget(renderer_.get(), frameTexture_.get());
+            shownClear_ = clear_;
+            std::swap(shownCalls_, calls_);
+            std::swap(shownVertices_, vertices_);
+            std::swap(shownIndices_, indices_);
             shownHash_ = hash;
             redraw_ = false;
             sinceShown_ = 0;

@@ -11,7 +11,10 @@
 //
 // The window's drawing calls are recorded during the frame and carried out at
 // EndFrame; a frame whose calls are the same as the last shown frame's (a
-// menu at rest) is neither drawn nor shown again. Headless targets draw at
+// menu at rest) is neither drawn nor shown again. A frame with the same calls
+// but a few changed ones (a pulsing icon, a turning ring) is drawn again only
+// inside the rectangle that covers what changed, old place and new; the
+// software renderer shows only that rectangle too. Headless targets draw at
 // once.
 //
 // Per frame (DrawSystem does this): BeginFrame(clear colour), drawing calls,
@@ -54,6 +57,9 @@ class Renderer {
     std::uint64_t frame() const { return frame_; }
     // Frames actually drawn and shown (window) or drawn (headless).
     std::uint64_t presented() const { return presented_; }
+    // Window: the pixels drawn again for the last frame shown (its width
+    // times its height when it was drawn whole).
+    std::uint64_t redrawnPixels() const { return redrawnPixels_; }
     // The window presents in step with the display (vsync).
     bool vsync() const { return vsync_; }
     // The SDL renderer's name ("software", "opengl", ...).
@@ -96,8 +102,9 @@ class Renderer {
     // The set-up both targets share once their SDL renderer exists.
     void Ready();
     void SyncSize();
-    // Window: replays the recorded calls into the frame texture.
-    void Replay();
+    // Window: replays the recorded calls into the frame texture; inside
+    // `area` only, when given.
+    void Replay(const SDL_Rect* area);
     std::uint64_t RecordedHash() const;
 
     struct Call {
@@ -111,6 +118,15 @@ class Renderer {
         int flip = SDL_FLIP_NONE;
         SDL_Color color{255, 255, 255, 255};
     };
+    // The pixels a recorded call can touch, within `clip` (nullptr: the target).
+    SDL_Rect Bounds(const Call& call, const std::vector<SDL_Vertex>& vertices,
+                    const SDL_Rect* clip) const;
+    // Whether a call draws the same pixels inside any rectangle as it would
+    // whole (a copy pixel for pixel, a filled rect): only these may be cut.
+    static bool Cuttable(const Call& call);
+    // The rectangle to draw again for the recorded frame against the shown
+    // one; false when the whole frame must be drawn.
+    bool ChangedArea(SDL_Rect& area) const;
     // DrawTexture's path for unrotated quads; false when m rotates or shears.
     bool CopyAligned(SDL_Texture* texture, const Affine& m, Rect r, Rect uv, SDL_Color c);
     void Copy(const Call& call);
@@ -137,6 +153,13 @@ class Renderer {
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::uint64_t shownHash_ = 0;
+    // The last shown frame's calls, for ChangedArea.
+    Color shownClear_{};
+    std::vector<Call> shownCalls_;
+    std::vector<SDL_Vertex> shownVertices_;
+    std::vector<int> shownIndices_;
+    bool partialShow_ = false;  // the window keeps its pixels between frames
+    std::uint64_t redrawnPixels_ = 0;
     bool redraw_ = true;            // the next frame is drawn whatever it holds
     std::uint64_t sinceShown_ = 0;  // frames skipped in a row
 };

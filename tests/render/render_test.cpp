@@ -3,18 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include <SDL2/SDL_image.h>
 
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
-#include "engine/core/asset_root.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/line_renderer.h"
@@ -526,6 +529,99 @@ TEST_F(WindowWorld, FollowsAResizeAndFullscreenBothWays) {
     EXPECT_EQ(Screen::width(), 1280);
     EXPECT_EQ(Screen::height(), 500);
     EXPECT_EQ(Centre().g, 255);
+}
+
+// A window frame drawn again only where it changed has the same pixels as
+// the same frame drawn whole: copies cut at the edge of the changed area,
+// scaled and mirrored copies and turning triangles beside moving ones.
+class PartialRedraw : public ::testing::Test {
+  protected:
+    static constexpr int kFrames = 12;
+
+    // Frame `i` of a small scene: what stands still, one square moving right
+    // through the others and a quad turning by itself.
+    static void Paint(Renderer& r, SDL_Texture* tex, int i) {
+        r.BeginFrame({0.1f, 0.2f, 0.3f, 1});
+        const Affine up{1, 0, 0, -1, 0, 0};  // local y up, pixels y down
+        r.FillRect(up, {20, -300, 600, 200}, {0.8f, 0.7f, 0.2f, 0.5f});
+        r.DrawTexture(tex, up, {100, -140, 32, 32}, {0, 0, 1, 1}, {1, 1, 1, 1});
+        r.DrawTexture(tex, up, {160, -150, 77, 45}, {0, 0, 1, 1}, {1, 1, 1, 0.8f});
+        r.DrawTexture(tex, Affine{-1, 0, 0, -1, 0, 0}, {-330, -150, 40, 40}, {0, 0, 1, 1},
+                      {1, 1, 1, 1});
+        SDL_Rect clip{40, 200, 300, 60};
+        r.SetClip(&clip);
+        r.DrawTexture(tex, up, {30, -250, 64, 64}, {0, 0, 1, 1}, {1, 1, 1, 1});
+        r.SetClip(nullptr);
+        // The mover crosses the still copies frame by frame.
+        float x = 60.0f + 23.0f * static_cast<float>(i);
+        r.FillRect(up, {x, -160, 20, 40}, {1, 0, 0, 0.7f});
+        r.DrawTexture(tex, up, {x + 5, -230, 32, 32}, {0, 0, 1, 1}, {0.5f, 1, 1, 1});
+        // Above it, a quad that turns: triangles.
+        float a = 0.2f * static_cast<float>(i), cs = std::cos(a), sn = std::sin(a);
+        std::vector<SDL_Vertex> v;
+        for (auto [px, py, u, w] : {std::tuple{-25.f, -25.f, 0.f, 0.f},
+                                    {25.f, -25.f, 1.f, 0.f},
+                                    {25.f, 25.f, 1.f, 1.f},
+                                    {-25.f, 25.f, 0.f, 1.f}})
+            v.push_back(
+                {{330 + px * cs - py * sn, 100 + px * sn + py * cs}, {255, 255, 255, 230}, {u, w}});
+        const int idx[] = {0, 1, 2, 0, 2, 3};
+        r.DrawGeometry(tex, v, idx);
+        r.EndFrame();
+    }
+
+    // Every frame's picture, and how much of it was drawn again; `whole`
+    // draws each frame whole, as after the window was uncovered.
+    static std::vector<std::vector<Uint32>> Run(bool whole, std::vector<std::uint64_t>& drawn) {
+        std::vector<std::vector<Uint32>> shots;
+        auto r = Renderer::CreateWindow(640, 360);
+        if (!r) return shots;
+        SurfacePtr pattern(SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                static_cast<Uint32*>(pattern->pixels)[y * 32 + x] = SDL_MapRGBA(
+                    pattern->format, static_cast<Uint8>(x * 8), static_cast<Uint8>(y * 8),
+                    static_cast<Uint8>((x ^ y) * 8), static_cast<Uint8>(128 + x * 4));
+        TexturePtr tex(SDL_CreateTextureFromSurface(r->sdl(), pattern.get()));
+        SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
+        for (int i = 0; i < kFrames; ++i) {
+            if (whole) {
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_EXPOSED;
+                r->HandleEvent(e);
+            }
+            Paint(*r, tex.get(), i);
+            drawn.push_back(r->redrawnPixels());
+            SurfacePtr shot = r->Capture();
+            if (!shot) return {};
+            const auto* px = static_cast<const Uint32*>(shot->pixels);
+            shots.emplace_back(px, px + shot->w * shot->h);
+        }
+        tex.reset();
+        return shots;
+    }
+};
+
+TEST_F(PartialRedraw, DrawsOnlyWhatChangedAndTheSamePixelsAsAWholeFrame) {
+    std::vector<std::uint64_t> partDrawn, wholeDrawn;
+    auto part = Run(false, partDrawn);
+    if (part.empty()) GTEST_SKIP() << "no video driver here";
+    auto whole = Run(true, wholeDrawn);
+    ASSERT_EQ(part.size(), whole.size());
+    const std::uint64_t all = 640u * 360u;
+    EXPECT_EQ(partDrawn[0], all) << "the first frame is drawn whole";
+    for (int i = 0; i < kFrames; ++i) {
+        EXPECT_EQ(wholeDrawn[static_cast<std::size_t>(i)], all);
+        if (i > 0) {
+            EXPECT_LT(partDrawn[static_cast<std::size_t>(i)], all / 3)
+                << "frame " << i << " drew more than what moved";
+        }
+        std::size_t differ = 0;
+        for (std::size_t k = 0; k < part[i].size(); ++k)
+            differ += part[static_cast<std::size_t>(i)][k] != whole[static_cast<std::size_t>(i)][k];
+        EXPECT_EQ(differ, 0u) << "frame " << i << ": pixels unlike the whole frame's";
+    }
 }
 
 TEST(HeadlessTarget, ResizeMakesTheTargetAnew) {

@@ -23,8 +23,9 @@ std::vector<Canvas*> UiSystem::CanvasesFrontToBack() {
     for (Component* comp : w->ComponentsOf<Canvas>()) {
         if (comp->destroyed()) continue;
         Object& o = comp->gameObject();
+        if (!o.activeInHierarchy()) continue;  // most are: asked first, as it is cheap
         auto* c = ComponentCast<Canvas>(comp);
-        if (o.GetComponent<Canvas>() != c || !o.activeInHierarchy()) continue;
+        if (o.GetComponent<Canvas>() != c) continue;
         if (c->Visible()) out.push_back(c);
     }
     // The reverse of the drawing order: overlays last drawn, so first here.

@@ -3,7 +3,8 @@
 #
 #   scripts/web.sh           set up, build the libraries once, build the game
 #   scripts/web.sh --serve   the same, then serve build-web/ on 127.0.0.1
-#                            (--port N picks the port, default 8080)
+#                            (--port N picks the port, default 8080), the
+#                            files gzip-compressed as the page downloads them
 #   scripts/web.sh --libs    only set up and build the libraries
 #
 # Everything comes from Debian: the emscripten package compiles, and the
@@ -37,7 +38,7 @@ jobs=$(nproc)
 log() { printf '== %s\n' "$*"; }
 
 # ---------------------------------------------------------------- packages
-packages=(emscripten dpkg-dev cmake ninja-build python3 fonts-dejavu-core chromium)
+packages=(emscripten dpkg-dev cmake ninja-build python3 python3-fonttools fonts-dejavu-core chromium)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -215,17 +216,40 @@ t_game=$SECONDS
 build=$root/build-wasm
 site=$root/build-web
 log "building the game for the browser in $build"
+# The page's data file: the assets without JSON's white space, the fonts with
+# only the glyphs the game can show (Debian's python has fontTools).
+packed=$build/packed
+/usr/bin/python3 "$root/web/pack_assets.py" --assets "$root/assets" \
+  --fonts /usr/share/fonts/truetype/dejavu --font DejaVuSans.ttf --font DejaVuSans-Bold.ttf \
+  --out "$packed.new" 2>"$cache/pack.log" || { cat "$cache/pack.log"; exit 1; }
+# Only a changed pack touches the preloaded files (and relinks the game).
+if ! diff -r -q "$packed.new" "$packed" >/dev/null 2>&1; then
+  rm -rf "$packed" && mv "$packed.new" "$packed"
+else
+  rm -rf "$packed.new"
+fi
 emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >"$cache/configure-game.log" 2>&1 ||
-  { tail -30 "$cache/configure-game.log"; exit 1; }
+  -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DPLONK_WEB_ASSETS="$packed/assets" -DPLONK_WEB_FONTS="$packed/fonts" \
+  >"$cache/configure-game.log" 2>&1 || { tail -30 "$cache/configure-game.log"; exit 1; }
 cmake --build "$build" --target plonkaroo >"$cache/build-game.log" 2>&1 ||
   { grep -E -A5 "error|FAILED" "$cache/build-game.log" | head -60; exit 1; }
 mkdir -p "$site"
 cp "$build/app/plonkaroo.js" "$build/app/plonkaroo.wasm" "$build/app/plonkaroo.data" \
   "$root/web/index.html" "$site/"
-log "game built in $((SECONDS - t_game)) s; the page is $site/index.html ($(du -ch "$site"/plonkaroo.* | tail -1 | cut -f1) to download)"
+# Compressed once here; web/serve.py sends these to browsers that take gzip.
+for f in "$site"/index.html "$site"/plonkaroo.js "$site"/plonkaroo.wasm "$site"/plonkaroo.data; do
+  gzip -9 -n -k -f "$f"
+done
+raw=$(cat "$site"/index.html "$site"/plonkaroo.{js,wasm,data} | wc -c)
+packed_size=$(cat "$site"/index.html.gz "$site"/plonkaroo.{js,wasm,data}.gz | wc -c)
+log "game built in $((SECONDS - t_game)) s; the page is $site/index.html"
+for f in index.html plonkaroo.js plonkaroo.wasm plonkaroo.data; do
+  printf '   %-16s %9d bytes, %9d gzip-compressed\n' "$f" "$(wc -c <"$site/$f")" "$(wc -c <"$site/$f.gz")"
+done
+log "to download: $packed_size bytes compressed ($raw bytes)"
 
 if [ $serve -eq 1 ]; then
   log "serving $site at http://127.0.0.1:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+  exec python3 "$root/web/serve.py" --port "$port" --dir "$site"
 fi

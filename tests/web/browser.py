@@ -13,19 +13,25 @@ import subprocess
 import tempfile
 import threading
 import time
+import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "web"))
+import serve  # noqa: E402 - web/serve.py, the page's own server
 
 
 # ------------------------------------------------------------------ server
 
 class Server:
     """Serves folders on 127.0.0.1 at a free port: `mounts` maps a URL prefix
-    ("/" or "/solutions/") to a folder."""
+    ("/" or "/solutions/") to a folder. Files with a .gz copy go compressed,
+    as web/serve.py sends them."""
 
     def __init__(self, mounts):
         mounts = sorted(mounts.items(), key=lambda m: -len(m[0]))
 
-        class Handler(http.server.SimpleHTTPRequestHandler):
+        class Handler(serve.Handler):
             def translate_path(self, path):
                 path = path.split("?", 1)[0].split("#", 1)[0]
                 for prefix, folder in mounts:
@@ -38,7 +44,6 @@ class Server:
             def log_message(self, *args):
                 pass
 
-        Handler.extensions_map = dict(Handler.extensions_map, **{".wasm": "application/wasm"})
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)

@@ -8,8 +8,10 @@ Serves build-web/ on 127.0.0.1 and checks, the way a player would meet them:
             wins it in the page (the game's own expect says so)
   reload    a new browser on the same profile finds the progress file and the
             preferences the win wrote (IndexedDB survived)
-and prints the frame time the page measured. Screenshots (browser and
-desktop) are left in the --out folder.
+and prints what the page measured: the time from navigation to the first
+drawn frame, the frame work over the menu and over the level, and the bytes
+the page downloaded. Screenshots (browser and desktop) are left in the --out
+folder.
 
     run_test.py --site build-web --game build/app/plonkaroo --out build-web/test
 """
@@ -32,11 +34,24 @@ DATA = "/home/web_user/.local/share/plonkaroo"
 STILL_FRAMES = 150
 
 # Counts the game's frames: each one ends in a timer (the frame delay), and
-# the time from a timer's start to the next one set is the frame's work.
+# the time from a timer's start to the next one set is the frame's work. The
+# first picture put on the canvas (2D or WebGL) is the first drawn frame.
 FRAME_PROBE = """
 (() => {
   const setTimer = window.setTimeout;
-  const probe = window.plonkProbe = {frames: 0, work: [], wake: null};
+  const probe = window.plonkProbe = {frames: 0, work: [], wake: null, firstDrawn: null};
+  const drawn = (proto, names) => names.forEach((n) => {
+    if (!proto || !proto[n]) return;
+    const f = proto[n];
+    proto[n] = function () {
+      if (probe.firstDrawn === null) probe.firstDrawn = performance.now();
+      return f.apply(this, arguments);
+    };
+  });
+  drawn(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype,
+        ['putImageData', 'drawImage']);
+  for (const gl of [window.WebGLRenderingContext, window.WebGL2RenderingContext])
+    drawn(gl && gl.prototype, ['drawArrays', 'drawElements']);
   window.setTimeout = function (fn, ms, ...rest) {
     const now = performance.now();
     if (probe.wake !== null) { probe.work.push(now - probe.wake); probe.wake = null; }
@@ -82,6 +97,27 @@ def wait_exit(b, timeout):
     if error:
         raise AssertionError("the page failed: " + error)
     return int(b.evaluate("document.body.dataset.plonkExit"))
+
+
+def page_figures(b, name, figures):
+    """What the page measured since it was loaded, under `name`."""
+    first = b.evaluate("plonkProbe.firstDrawn")
+    if first is not None:
+        figures[name + ": first frame"] = "%.0f ms after navigation" % first
+    work = b.evaluate("plonkProbe.work.slice(30)")
+    if work:
+        figures[name + ": frame work"] = "median %.2f ms, 90th percentile %.2f ms over %d frames" % (
+            statistics.median(work), sorted(work)[int(len(work) * 0.9)], len(work))
+    sizes = b.evaluate("performance.getEntriesByType('navigation').concat("
+                       "performance.getEntriesByType('resource')).map("
+                       "(e) => [e.name.split('?')[0].split('/').pop(), e.transferSize,"
+                       " e.decodedBodySize])")
+    if sizes:
+        game = [s for s in sizes if s[0] in ("index.html", "plonkaroo.js", "plonkaroo.wasm",
+                                              "plonkaroo.data")]
+        figures[name + ": downloaded"] = "%d bytes over the wire (%d unpacked): %s" % (
+            sum(s[1] for s in game), sum(s[2] for s in game),
+            ", ".join("%s %d" % (s[0], s[1]) for s in game))
 
 
 def page_log(b):
@@ -132,16 +168,12 @@ def main():
 
         def menu():
             alike("menu", "/index.html?seed=1&script=/checks/still.txt", ["--seed", "1"])
-            work = b.evaluate("plonkProbe.work.slice(30)")
-            frames = b.evaluate("plonkProbe.frames")
-            if work:
-                figures["frame work"] = "median %.2f ms, 90th percentile %.2f ms over %d frames" % (
-                    statistics.median(work), sorted(work)[int(len(work) * 0.9)], len(work))
-            figures["frames"] = frames
+            page_figures(b, "menu", figures)
 
         def level():
             alike("level", "/index.html?scene=1&seed=1&script=/checks/still.txt",
                   ["--scene", "1", "--seed", "1"])
+            page_figures(b, "level", figures)
 
         def win():
             b.goto(server.url("/index.html?scene=1&seed=1&script=/solutions/level1_seed1.txt"))

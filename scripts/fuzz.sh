@@ -5,14 +5,16 @@
 #   scripts/fuzz.sh --runs N           every target, N executions each (the
 #                                      short run of scripts/test.sh)
 #
-# Targets: prefs_fuzz progress_fuzz script_fuzz template_fuzz (see fuzz/).
+# Targets: prefs_fuzz progress_fuzz script_fuzz settings_fuzz template_fuzz
+# (see fuzz/). settings_fuzz takes inputs up to 512 KB, so that its deeply
+# nested and very long seeds are read whole; the others up to 64 KB.
 # Each starts from its seed corpus in fuzz/corpus/TARGET; what a long run
 # learns is kept in build-fuzz/corpus/TARGET, and a finding is written to
 # build-fuzz/findings/ (the run then fails and prints how to replay it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(prefs_fuzz progress_fuzz script_fuzz template_fuzz)
+targets=(prefs_fuzz progress_fuzz script_fuzz settings_fuzz template_fuzz)
 usage() {
   echo "usage: scripts/fuzz.sh TARGET SECONDS | scripts/fuzz.sh --runs N" >&2
   echo "targets: ${targets[*]}" >&2
@@ -42,7 +44,9 @@ for t in "${chosen[@]}"; do
   work="build-fuzz/corpus/$t"
   mkdir -p "$work"
   echo "== $t (${limit[*]})"
-  if ! build-fuzz/fuzz/"$t" "${limit[@]}" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+  max_len=65536
+  [ "$t" = settings_fuzz ] && max_len=524288
+  if ! build-fuzz/fuzz/"$t" "${limit[@]}" -max_len="$max_len" -timeout=20 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t-" \
       "$work" "fuzz/corpus/$t" 2> "build-fuzz/$t.log"; then
     tail -n 40 "build-fuzz/$t.log"

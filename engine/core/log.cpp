@@ -1,5 +1,8 @@
 #include "engine/core/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,9 +26,39 @@ LogState& State() {
     return s;
 }
 
-void Emit(std::string_view line, bool warning) {
+void AppendEscaped(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        default:
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+    }
+}
+
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+void Emit(std::string_view text, bool warning) {
     auto& s = State();
-    s.lines.emplace_back(line);
+    std::string& line = s.lines.emplace_back();
+    line.reserve(text.size());
+    for (unsigned char c : text) {
+        if (IsControl(c))
+            AppendEscaped(line, c);
+        else
+            line += static_cast<char>(c);
+    }
     const int n = static_cast<int>(line.size());
     if (s.echo && (warning || s.verbose)) std::fprintf(stderr, "%.*s\n", n, line.data());
     if (s.file) {
@@ -34,6 +67,18 @@ void Emit(std::string_view line, bool warning) {
     }
 }
 }  // namespace
+
+std::string Log::Quote(std::string_view text, std::size_t max) {
+    std::string out;
+    for (unsigned char c : text.substr(0, max)) {
+        if (IsControl(c))
+            AppendEscaped(out, c);
+        else
+            out += static_cast<char>(c);
+    }
+    if (text.size() > max) out += "...";
+    return out;
+}
 
 void Log::Write(std::string_view line) {
     Emit(line, false);
@@ -72,10 +117,20 @@ bool Log::OpenFile(const std::string& path, std::string* why) {
     std::error_code ec;
     fs::path p(path);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    if (fs::exists(p, ec)) fs::rename(p, fs::path(path + ".1"), ec);
-    State().file.reset(std::fopen(path.c_str(), "w"));
+    // rename() moves a symbolic link itself, never what it points at.
+    const fs::file_status st = fs::symlink_status(p, ec);
+    if (fs::is_regular_file(st) || fs::is_symlink(st)) fs::rename(p, fs::path(path + ".1"), ec);
+    // A fresh file of our own: O_EXCL and O_NOFOLLOW never write through a
+    // link planted in between.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    State().file.reset(::fdopen(fd, "w"));
     if (!State().file) {
         if (why) *why = std::strerror(errno);
+        ::close(fd);
         return false;
     }
     return true;

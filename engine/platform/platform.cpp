@@ -76,7 +76,7 @@ bool Platform::OpenURL(std::string_view url) {
     const bool ok = IsWebAddress(url);
     S().requests.push_back({std::string(url), ok});
     if (!ok) {
-        Log::Warn("PLATFORM", "refused to open '" + std::string(url) +
+        Log::Warn("PLATFORM", "refused to open '" + Log::Quote(url, 100) +
                                   "': only http:// and https:// addresses are opened");
         return false;
     }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +10,7 @@
 #include "engine/platform/platform.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/file_io.h"
+#include "engine/storage/json_file.h"
 
 namespace eng {
 namespace {
@@ -42,25 +42,31 @@ void Announce() {
     S().updated.Raise();
 }
 
-// remote.json's numbers into `out`; false when there is no usable file.
+// remote.json's numbers into `out`; false when there is no usable file. A
+// file that cannot be used is moved aside (remote.json.corrupt-N), as a bad
+// settings file is, and every key is quoted safely in messages.
 bool ReadRemoteFile(std::map<std::string, float, std::less<>>& out) {
     const std::filesystem::path file = DataFolder::path() / "remote.json";
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return false;
-    std::string text, err;
-    if (!eng::ReadFile(file, text, &err)) {
-        Log::Warn("REMOTE", err);
+    JsonRead r = ReadJsonFile(file);
+    if (r.status == JsonRead::Status::Missing) return false;
+    if (r.status == JsonRead::Status::Unreadable) {
+        Log::Warn("REMOTE", r.why);
         return false;
     }
-    auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object()) {
-        Log::Warn("REMOTE", file.string() + ": expected an object of numbers, {\"Version\": 1.0}");
+    if (r.status == JsonRead::Status::Unusable || !r.doc.is_object()) {
+        std::filesystem::path aside = KeepAside(file);
+        Log::Warn(
+            "REMOTE",
+            (r.status == JsonRead::Status::Unusable ? r.why + "; " : file.string() + ": ") +
+                "expected an object of numbers, {\"Version\": 1.0}" +
+                (aside.empty() ? "; could not move it aside" : "; kept as " + aside.string()));
         return false;
     }
-    for (const auto& [key, v] : doc.items()) {
+    for (const auto& [key, v] : r.doc.items()) {
         double d = v.is_number() ? v.get<double>() : NAN;
         if (!std::isfinite(d) || std::fabs(d) > 3.4e38) {
-            Log::Warn("REMOTE", file.string() + ": key '" + key + "': not a number; skipped");
+            Log::Warn("REMOTE",
+                      file.string() + ": key '" + Log::Quote(key) + "': not a number; skipped");
             continue;
         }
         out[key] = static_cast<float>(d);

@@ -5,7 +5,8 @@
 // Values arrive once per run, after the first frame, and are then announced:
 //   - desktop form: from remote.json in the data folder, {"Version": 1.01},
 //     if that file exists (a malformed file or a value that is not a number
-//     is reported and skipped);
+//     is reported and skipped; a malformed file is also moved aside as
+//     remote.json.corrupt-N);
 //   - recording form (`--platform android`, tests): no file; values come
 //     only from Publish.
 // Publish (the script's `remote KEY VALUE`, tests) stores a value and

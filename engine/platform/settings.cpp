@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <optional>
-#include <system_error>
 
 #include "engine/core/asset_root.h"
 #include "engine/core/install_dir.h"
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/file_io.h"
+#include "engine/storage/json_file.h"
 
 namespace eng {
 namespace {
@@ -33,29 +33,35 @@ std::optional<json>& Current() {
     return s;
 }
 
-// Reads a settings file; nullopt when it is missing (quietly, if `quiet`) or
-// malformed (always reported).
-std::optional<json> ReadObject(const std::filesystem::path& path, bool quietIfMissing) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+// Reads a settings file; nullopt when it is missing (quietly, if
+// `quietIfMissing`) or cannot be used (always reported). The player's own
+// file (`keepAside`) is moved out of the way when it cannot be used, as an
+// unreadable save is, so that the next start does not meet it again.
+std::optional<json> ReadObject(const std::filesystem::path& path, bool quietIfMissing,
+                               bool keepAside) {
+    JsonRead r = ReadJsonFile(path);
+    if (r.status == JsonRead::Status::Missing) {
         if (!quietIfMissing) Log::Warn("SETTINGS", path.string() + ": missing, using defaults");
         return std::nullopt;
     }
-    std::string text, err;
-    if (!ReadFile(path, text, &err)) {
-        Log::Warn("SETTINGS", err + ", using defaults");
+    if (r.status == JsonRead::Status::Unreadable) {
+        Log::Warn("SETTINGS", r.why + ", using defaults");
         return std::nullopt;
     }
-    json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        Log::Warn("SETTINGS", path.string() + ": not valid JSON, using defaults");
+    if (r.status == JsonRead::Status::Ok && !r.doc.is_object()) {
+        r.status = JsonRead::Status::Unusable;
+        r.why = path.string() + ": root is not an object";
+    }
+    if (r.status == JsonRead::Status::Unusable) {
+        std::string kept;
+        if (keepAside) {
+            std::filesystem::path aside = KeepAside(path);
+            kept = aside.empty() ? "; could not move it aside" : "; kept as " + aside.string();
+        }
+        Log::Warn("SETTINGS", r.why + kept + ", using defaults");
         return std::nullopt;
     }
-    if (!doc.is_object()) {
-        Log::Warn("SETTINGS", path.string() + ": root is not an object, using defaults");
-        return std::nullopt;
-    }
-    return doc;
+    return std::move(r.doc);
 }
 
 bool SameKind(const json& a, const json& b) {
@@ -72,8 +78,9 @@ void Merge(json& into, const json& from, const std::string& file, const std::str
         } else if (it->is_object() && v.is_object()) {
             Merge(*it, v, file, name + ".");
         } else if (!SameKind(*it, v)) {
-            Log::Warn("SETTINGS", file + ": key '" + name + "': expected a " + it->type_name() +
-                                      ", got a " + v.type_name() + "; kept the default");
+            Log::Warn("SETTINGS", file + ": key '" + Log::Quote(name) + "': expected a " +
+                                      it->type_name() + ", got a " + v.type_name() +
+                                      "; kept the default");
         } else {
             *it = v;
         }
@@ -89,10 +96,10 @@ std::filesystem::path DefaultShippedFile() {
 void Settings::Load(const std::filesystem::path& shippedFile,
                     const std::filesystem::path& overrideFile) {
     json s = BuiltIn();
-    if (auto shipped = ReadObject(shippedFile, /*quietIfMissing=*/false))
+    if (auto shipped = ReadObject(shippedFile, /*quietIfMissing=*/false, /*keepAside=*/false))
         Merge(s, *shipped, shippedFile.string(), "");
     if (!overrideFile.empty())
-        if (auto local = ReadObject(overrideFile, /*quietIfMissing=*/true))
+        if (auto local = ReadObject(overrideFile, /*quietIfMissing=*/true, /*keepAside=*/true))
             Merge(s, *local, overrideFile.string(), "");
     Current() = std::move(s);
 }

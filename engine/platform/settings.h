@@ -6,7 +6,11 @@
 // merge recursively, other values replace); an override of the wrong kind
 // (text where the default is a number...) is reported and the default kept.
 // A missing or malformed file is reported and changes nothing: the shipped
-// values, or the built-in empty ones if the shipped file itself is bad.
+// values, or the built-in empty ones if the shipped file itself is bad. An
+// override that cannot be used (not JSON, not an object, nested deeper than
+// engine/storage/json_file.h allows) is also moved aside as
+// "settings.json.corrupt-N"; one that is not a regular file or is larger
+// than 1 MB is not read at all.
 //
 // The app calls Load at start-up. Get() loads on first use from the asset
 // root's settings.json (engine/core/asset_root.h) and the data folder, so

@@ -21,6 +21,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/storage/file_io.h"
 
 namespace eng {
 
@@ -556,22 +557,64 @@ SurfacePtr Renderer::Capture() {
     return out;
 }
 
-bool Renderer::SavePng(const std::string& path) {
+namespace {
+
+// An SDL stream that appends what is written to a string.
+SDL_RWops* StringWriter(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        // Only "where am I" is answered: the writer appends.
+        auto* s = static_cast<std::string*>(self->hidden.unknown.data1);
+        if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END))
+            return static_cast<Sint64>(s->size());
+        return SDL_SetError("this stream only appends");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
+bool Renderer::EncodePng(std::string& out) {
+    out.clear();
     SurfacePtr frame = Capture();
     if (!frame) return false;
+    SDL_RWops* rw = StringWriter(out);
+    if (!rw) return false;
+    if (IMG_SavePNG_RW(frame.get(), rw, /*freedst=*/1) != 0) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::SavePng(const std::string& path) {
+    std::string png;
+    if (!EncodePng(png)) {
+        Log::Warn("RENDER", path + ": cannot make the PNG (" + IMG_GetError() + ")");
+        return false;
+    }
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    std::string tmp = path + ".tmp";
-    if (IMG_SavePNG(frame.get(), tmp.c_str()) != 0) {
-        Log::Warn("RENDER", path + ": cannot write PNG (" + IMG_GetError() + ")");
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        Log::Warn("RENDER", path + ": cannot replace the file (" + ec.message() + ")");
-        std::filesystem::remove(tmp, ec);
+    std::string error;
+    if (!WriteFileAtomic(path, png, &error)) {
+        Log::Warn("RENDER", path + ": not saved, the file there is unchanged (" + error + ")");
         return false;
     }
     return true;

@@ -79,9 +79,13 @@ class Renderer {
 
     // The last drawn frame as a 32-bit RGBA surface (byte order R, G, B, A).
     SurfacePtr Capture();
-    // Writes the last drawn frame as PNG (via a temporary file renamed over
-    // `path`); false, with a warning, when it cannot.
+    // Writes the last drawn frame as PNG with the crash-safe writer
+    // (engine/storage/file_io.h: a fresh temporary file, never through a
+    // link, flushed, renamed over `path`); false, with a warning naming the
+    // file, when it cannot, and an earlier file at `path` is then untouched.
     bool SavePng(const std::string& path);
+    // The last drawn frame encoded as PNG; false when it cannot be.
+    bool EncodePng(std::string& out);
 
     // Drawing. `m` maps local units (y up) to target pixels (y down).
     void FillRect(const Affine& m, Rect local, Color color);

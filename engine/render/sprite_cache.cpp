@@ -5,14 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include <SDL2/SDL_image.h>
 
 #include "engine/core/asset_root.h"
 #include "engine/core/log.h"
+#include "engine/storage/file_io.h"
 
 namespace eng {
 
@@ -106,6 +107,21 @@ bool SpriteCache::StatedSize(std::string_view svg, Vec2& size) {
     return true;
 }
 
+namespace {
+
+// A sprite's name is a path under the sprites folder: never absolute, and
+// never stepping out of it with "..".
+bool InsideSprites(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    const std::filesystem::path p(name);
+    if (p.is_absolute() || p.has_root_name()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+}  // namespace
+
 std::string SpriteCache::PathOf(const std::string& name) {
     return (AssetRoot() / "sprites" / (name + ".svg")).string();
 }
@@ -120,13 +136,16 @@ const SpriteCache::Source& SpriteCache::Load(const std::string& name) {
     if (it != sources_.end()) return it->second;
     Source src;
     std::string path = PathOf(name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string readError;
+    std::error_code ec;
+    if (!InsideSprites(name)) {
+        Log::Warn("RENDER", "sprite '" + Log::Quote(name) +
+                                "' is not a name inside the sprites folder; not drawn");
+    } else if (!std::filesystem::exists(path, ec)) {
         Log::Warn("RENDER", path + ": sprite file not found");
+    } else if (!ReadFile(path, src.bytes, &readError, kMaxSpriteBytes)) {
+        Log::Warn("RENDER", readError + "; not drawn");
     } else {
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        src.bytes = ss.str();
         // SDL_image leaks its parse result when a file has no drawable <svg>
         // root, so such files are turned away before it sees them.
         if (src.bytes.find("<svg") == std::string::npos) {

@@ -8,6 +8,7 @@
 // texture. Rasters are capped at kMaxRaster a side.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -44,6 +45,8 @@ class SpriteCache {
     // No sprite is rasterised larger than this on either side; a file that
     // declares more is drawn at most this size (with a warning).
     static constexpr int kMaxRaster = 4096;
+    // The largest sprite file read; the shipped ones are a few KB.
+    static constexpr std::size_t kMaxSpriteBytes = std::size_t{4} << 20;
     // A file declaring no size is first sized to fit this box.
     static constexpr int kProbeBox = 512;
 

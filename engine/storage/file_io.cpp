@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <system_error>
 
 namespace eng {
@@ -85,20 +84,67 @@ bool WriteAndClose(int fd, const std::filesystem::path& tmp, std::string_view by
 
 }  // namespace
 
-bool ReadFile(const std::filesystem::path& path, std::string& out, std::string* error) {
+bool ReadFile(const std::filesystem::path& path, std::string& out, std::string* error,
+              std::size_t maxBytes) {
     out.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Anything but a regular file is turned away before it is opened (a
+    // FIFO's open waits for a writer; a device may never end); checked again
+    // on what was opened, in case it was swapped in between. Non-blocking,
+    // so that even then the open returns at once.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        SetError(error, "cannot read " + path.string() + ": not a regular file");
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         SetError(error, ErrnoText("cannot open", path));
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        SetError(error, "cannot read " + path.string());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        SetError(error, ErrnoText("cannot read", path));
+        ::close(fd);
         return false;
     }
-    out = std::move(ss).str();
+    if (!S_ISREG(st.st_mode)) {
+        SetError(error, "cannot read " + path.string() + ": not a regular file");
+        ::close(fd);
+        return false;
+    }
+    const std::string tooBig =
+        "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        SetError(error, tooBig);
+        ::close(fd);
+        return false;
+    }
+    // Read to the end rather than trust the size: the file may be growing.
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > maxBytes) break;
+            bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
+        }
+        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SetError(error, ErrnoText("cannot read", path));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (have > maxBytes) {
+        SetError(error, tooBig);
+        return false;
+    }
+    bytes.resize(have);
+    out = std::move(bytes);
     return true;
 }
 

@@ -10,15 +10,23 @@
 // left over from a crash are removed by RemoveStaleTemporaries at start-up.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace eng {
 
-// Reads the whole file into `out`. False (and `error`, if given) when the file
-// is missing or cannot be read; `out` is then left empty.
-bool ReadFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
+// The most ReadFile takes unless told otherwise: enough for any settings
+// file or save by a wide margin.
+inline constexpr std::size_t kMaxSaveBytes = std::size_t{1} << 20;
+
+// Reads the whole file into `out`. False (and `error`, if given, naming the
+// file) when it is missing or cannot be read, when it is not a regular file
+// (a FIFO or a device would block or never end), or when it holds more than
+// `maxBytes`; `out` is then left empty.
+bool ReadFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr,
+              std::size_t maxBytes = kMaxSaveBytes);
 
 // Replaces the file at `path` with `bytes`, atomically. The folder must exist.
 // False with a one-line reason in `error` (if given) when nothing was written.

@@ -18,24 +18,6 @@ bool FitsInt(const nlohmann::json& v) {
     return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
 }
 
-// A stored text as a message shows it: at most 40 characters, control
-// characters escaped.
-std::string Shorten(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text.substr(0, 40)) {
-        if (c < 0x20 || c == 0x7f) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > 40) out += "...";
-    return out;
-}
-
 }  // namespace
 
 bool PrefStore::Open(const std::filesystem::path& folder) {
@@ -87,7 +69,7 @@ bool PrefStore::Open(const std::filesystem::path& folder) {
             const char* why = v.is_number_integer() || v.is_number_unsigned()
                                   ? "': whole number out of range, dropped"
                                   : "': expected a whole number or a text, dropped";
-            Log::Warn("PREFS", path.string() + ": key '" + key + why);
+            Log::Warn("PREFS", path.string() + ": key '" + Log::Quote(key) + why);
             dropped = true;
         }
     }
@@ -109,6 +91,7 @@ bool PrefStore::Open(const std::filesystem::path& folder) {
 }
 
 void PrefStore::Close() {
+    unwritten_ = false;
     values_.clear();
     file_.clear();
     wrongKind_.clear();
@@ -124,8 +107,8 @@ int PrefStore::GetInt(std::string_view key, int defaultValue) const {
     // game did not write. Say so once, and keep a copy before it changes.
     if (wrongKind_.insert(it->first).second) {
         Log::Warn("PREFS", (file_.empty() ? std::string("preferences") : file_.string()) +
-                               ": key '" + it->first + "' holds the text '" +
-                               Shorten(std::get<std::string>(it->second)) +
+                               ": key '" + Log::Quote(it->first) + "' holds the text '" +
+                               Log::Quote(std::get<std::string>(it->second), 40) +
                                "', expected a whole number; using " + std::to_string(defaultValue));
         if (!file_.empty()) keepCopyBeforeWrite_ = true;
     }
@@ -177,7 +160,22 @@ nlohmann::json PrefStore::ToJson() const {
     return j;
 }
 
+void PrefStore::EndBatch() {
+    if (batch_ > 0 && --batch_ == 0 && unwritten_) {
+        unwritten_ = false;
+        Write();
+    }
+}
+
 void PrefStore::Changed() {
+    if (batch_ > 0) {
+        unwritten_ = true;
+        return;
+    }
+    Write();
+}
+
+void PrefStore::Write() {
     if (file_.empty()) return;
     if (keepCopyBeforeWrite_) {
         keepCopyBeforeWrite_ = false;

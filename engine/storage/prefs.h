@@ -53,19 +53,38 @@ class PrefStore {
     // Every key with its value, as stored on disk (for --dump and `expect pref`).
     nlohmann::json ToJson() const;
 
+    // The changes made between BeginBatch and the matching EndBatch (batches
+    // nest: the outermost counts) reach the file in one write at its end, so
+    // a crash leaves all of them or none. Prefs::Batch does both.
+    void BeginBatch() { ++batch_; }
+    void EndBatch();
+
   private:
     using Value = std::variant<int, std::string>;
     void Changed();
+    void Write();
 
     std::map<std::string, Value, std::less<>> values_;
     std::filesystem::path file_;
     mutable std::set<std::string, std::less<>> wrongKind_;  // reported once each
     mutable bool keepCopyBeforeWrite_ = false;
     std::string opened_;  // the readable file as found at Open, until a copy is kept
+    int batch_ = 0;
+    bool unwritten_ = false;  // changed during the batch
 };
 
 class Prefs {
   public:
+    // Groups the changes made while it lives into one write of the store
+    // behind the static calls: { Prefs::Batch batch; SetInt(...); SetInt(...); }
+    class Batch {
+      public:
+        Batch() { Store().BeginBatch(); }
+        ~Batch() { Store().EndBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
     // The store behind the static calls.
     static PrefStore& Store();
 

@@ -29,6 +29,8 @@ struct PrefKey {
     static constexpr const char* Level = "Level";                // what the level scene plays
     static constexpr const char* LevelHint = "LevelHint";        // level mode's help was seen
     static constexpr const char* ScoreHint = "ScoreHint";        // score mode's help was seen
+    // Coins of a spin decided but not yet paid (game/services/score_manager.h).
+    static constexpr const char* PendingAward = "PendingAward";
 };
 
 struct Constants {

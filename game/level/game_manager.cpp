@@ -187,13 +187,8 @@ void GameManager::WinningPopup(const std::string& PopUp) {
     bool win = PopUp == "Win Screen";
     int paid = 0;  // coins won, shown on the pop-up
     if (win) {
-        if (!localLevel && !IfNotSeenRewarded)
-            if (ScoreManager* coins = ScoreManager::instace.get())
-                // No stake was taken when the level was started directly: nothing to pay.
-                if (int stake = StartLevelScreen::Instance.Stake(); stake > 0) {
-                    paid = stake * 2;
-                    coins->IncreaseCurrentScore(paid);
-                }
+        // The star first, then the coins: a crash in between may lose the
+        // payout of a recorded win, never the star of a paid one.
         std::string level =
             std::to_string(localLevel ? stack->LocalLevelIndex : GameProcess::StoredLevel());
         int stars = 1;
@@ -202,6 +197,13 @@ void GameManager::WinningPopup(const std::string& PopUp) {
                 stars = panel->transform().childCount() + 1;
         if (LevelProgress* progress = LevelProgress::Instance.get())
             progress->SaveProgress(level, stars);
+        if (!localLevel && !IfNotSeenRewarded)
+            if (ScoreManager* coins = ScoreManager::instace.get())
+                // No stake was taken when the level was started directly: nothing to pay.
+                if (int stake = StartLevelScreen::Instance.Stake(); stake > 0) {
+                    paid = stake * 2;
+                    coins->IncreaseCurrentScore(paid);
+                }
     }
     if (SoundManager* s = Sound()) s->PlayPopUpSound();
     Object* popup = OpenPanel("MainMenu/" + PopUp, "WinOrLosePopup", PopupParent(), true);

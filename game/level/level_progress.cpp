@@ -108,8 +108,17 @@ void LevelProgress::SaveProgress(const std::string& Level, int Star) {
     }
     const std::string name = "Level-" + std::to_string(*number);
     const std::string star = std::to_string(Star);
-    std::string text;
-    if (std::filesystem::exists(path) && eng::ReadFile(path, text)) {
+    std::string text, readError;
+    std::error_code ec;
+    const bool present = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (present && !eng::ReadFile(path, text, &readError)) {
+        // Not a file we can read as a save (a FIFO, a device, far too large):
+        // moved aside rather than written over.
+        std::filesystem::path aside = eng::KeepAside(path);
+        eng::Log::Warn("PROGRESS", readError + "; kept aside as " +
+                                       (aside.empty() ? "(could not move)" : aside.string()));
+        if (aside.empty()) return;
+    } else if (present) {
         pugi::xml_document doc;
         pugi::xml_parse_result parsed = doc.load_string(text.c_str());
         const bool tooDeep = parsed && NotTheFormat(doc);

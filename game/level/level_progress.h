@@ -8,8 +8,10 @@
 // is kept aside under a new name (and logged) before a fresh one is written;
 // an element whose text is not a number is replaced, with a copy of the old
 // file kept aside. A file nested deeper than root and records counts as
-// unreadable. Element names are made only from level numbers. Every write
-// is atomic.
+// unreadable, and so does one that is not a regular file or is larger than
+// engine/storage/file_io.h's kMaxSaveBytes (kept aside too, never written
+// over). Element names are made only from level numbers. Every write is
+// atomic.
 #pragma once
 
 #include <memory>

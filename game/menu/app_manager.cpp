@@ -1,9 +1,17 @@
 #include "game/menu/app_manager.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
+#include "engine/storage/data_folder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "game/common/ui_util.h"
@@ -20,6 +28,22 @@ constexpr std::size_t kStoreLinks = 3;
 std::string StringField(const nlohmann::json& app, const char* key) {
     auto it = app.find(key);
     return it != app.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// An icon is a sprite of the game's own, named plainly: letters, digits and
+// "_-." (not leading), so it can only be a file in the sprites folder.
+bool PlainName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name.front() == '.') return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '_' && c != '-' && c != '.') return false;
+    return true;
+}
+
+// The file the apps came from, for messages: the player's own if there is one.
+std::string SettingsFile() {
+    std::error_code ec;
+    const std::filesystem::path own = eng::DataFolder::path() / "settings.json";
+    return (std::filesystem::exists(own, ec) ? own : eng::AssetRoot() / "settings.json").string();
 }
 }  // namespace
 
@@ -38,11 +62,36 @@ void AppManager::Awake() {
     storeLinks_.clear();
     for (const auto& app : apps) {
         if (!app.is_object()) continue;
+        if (AppName.size() == kMaxApps) {
+            eng::Log::Warn("SETTINGS", SettingsFile() + ": moreApps lists " +
+                                           std::to_string(apps.size()) +
+                                           " apps; showing the first " + std::to_string(kMaxApps));
+            break;
+        }
         AppName.push_back(StringField(app, "name"));
-        AppIcon.push_back({StringField(app, "icon")});
+        std::string icon = StringField(app, "icon");
+        if (!icon.empty() && !PlainName(icon)) {
+            eng::Log::Warn("SETTINGS", SettingsFile() + ": the icon '" + eng::Log::Quote(icon) +
+                                           "' of '" + eng::Log::Quote(AppName.back()) +
+                                           "' is not a plain sprite name; shown without one");
+            icon.clear();
+        }
+        AppIcon.push_back({icon});
         if (storeLinks_.size() < kStoreLinks) storeLinks_.push_back(StringField(app, "url"));
     }
-    NoOfApp = static_cast<int>(eng::Settings::GetNumber("moreAppsCount", NoOfApp));
+    // Checked as a number before it becomes a count: 1e30 has no int.
+    const double count = eng::Settings::GetNumber("moreAppsCount", NoOfApp);
+    if (std::isfinite(count) && count >= 0 && count <= static_cast<double>(kMaxApps) &&
+        count == std::floor(count)) {
+        NoOfApp = static_cast<int>(count);
+    } else {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", count);
+        eng::Log::Warn("SETTINGS", SettingsFile() + ": moreAppsCount " + text +
+                                       " is not a whole number from 0 to " +
+                                       std::to_string(kMaxApps) + "; showing " +
+                                       std::to_string(NoOfApp));
+    }
 }
 
 void AppManager::Start() {

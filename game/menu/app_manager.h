@@ -7,7 +7,10 @@
 // folder): "moreApps" lists {"name", "icon", "url"} by position and
 // "moreAppsCount" says how many are shown. A row's position selects its
 // store link; only positions 0, 1 and 2 have one, so a row at 3 or later
-// opens nothing.
+// opens nothing. At most kMaxApps are listed; an icon is a plain sprite name
+// (no folders, no ".."), anything else is shown without an icon; a count
+// that is not a whole number from 0 to kMaxApps keeps the default. Each is
+// reported.
 #pragma once
 
 #include <string>
@@ -49,6 +52,7 @@ class AppManager : public eng::Component {
     PLONK_COMPONENT(AppManager)
   public:
     static eng::Slot<AppManager> Instance;
+    static constexpr std::size_t kMaxApps = 50;
 
     eng::Handle<eng::Object> ContentPanel;  // receives the rows
     eng::TemplateRef ListItemTemplate;      // the row, with an AppController

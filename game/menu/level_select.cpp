@@ -70,9 +70,9 @@ void OfflineLevel::ShowLevelPanel() {
     const std::string path = LevelProgress::FilePath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
-    std::string text;
-    if (!eng::ReadFile(path, text)) {
-        eng::Log::Warn("PROGRESS", path + " cannot be read; the level list stays empty");
+    std::string text, error;
+    if (!eng::ReadFile(path, text, &error)) {
+        eng::Log::Warn("PROGRESS", error + "; the level list stays empty");
         return;
     }
     pugi::xml_document doc;

@@ -158,6 +158,9 @@ void DailyBonus::ClaimBonus() {
 void DailyBonus::SetPreviousBonusDate() {
     const eng::LocalDateTime now = eng::Clock::Now();
     const int values[6] = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+    // One write for the six: a crash between them would leave a torn date,
+    // perhaps in the future, which would hold back the next day's spin.
+    eng::Prefs::Batch batch;
     for (int i = 0; i < 6; ++i) eng::Prefs::SetInt(kKeys[i], values[i]);
 }
 

@@ -5,8 +5,9 @@
 //
 // The time of the last free spin is stored in local time under "year",
 // "month", "day", "hour", "minit" and "second"; the existence of "year"
-// tells whether a free spin was ever taken. A stored time later than now
-// (the clock was set back, or the player changed time zones) counts as now.
+// tells whether a free spin was ever taken; the six are written together in
+// one write. A stored time later than now (the clock was set back, or the
+// player changed time zones) counts as now.
 //
 // Callers: the menu's daily-bonus button (InitializeDailyBonus), the panel's
 // close button (CloseBonusPanel), the fortune wheel (ClaimBonus when a free

@@ -41,8 +41,13 @@ void FortuneWheelManager::TurnWheel() {
     if (_isStarted) return;
     Interstitial();
     if (SoundManager* s = Sound()) s->TurnWheelSound();
-    if (DailyBonus* bonus = Bonus()) bonus->ClaimBonus();
     StartSpin();
+    {
+        // The day's spin and its award, in one write.
+        eng::Prefs::Batch batch;
+        if (DailyBonus* bonus = Bonus()) bonus->ClaimBonus();
+        ScoreManager::AddPendingAward(_award);
+    }
     eng::Log::Write("Wheel turns to " + std::to_string(static_cast<int>(_finalAngle)));
 }
 
@@ -51,10 +56,15 @@ void FortuneWheelManager::TurnWheelPaid() {
     if (ScoreManager::StoredCoins() < kSpinPrice) return;
     Interstitial();
     if (SoundManager* s = Sound()) s->TurnWheelSound();
-    if (ScoreManager* coins = Coins()) coins->DecreaseCurrentScore(kSpinPrice);
+    StartSpin();
+    {
+        // The price and the award, in one write.
+        eng::Prefs::Batch batch;
+        if (ScoreManager* coins = Coins()) coins->DecreaseCurrentScore(kSpinPrice);
+        ScoreManager::AddPendingAward(_award);
+    }
     if (DailyBonus* bonus = Bonus())
         if (eng::Button* paid = bonus->Paid_Button.get()) paid->interactable = false;
-    StartSpin();
 }
 
 void FortuneWheelManager::StartSpin() {
@@ -63,6 +73,14 @@ void FortuneWheelManager::StartSpin() {
     float a = _sectorsAngles[static_cast<std::size_t>(eng::Random::Range(0, 8))];
     _isStarted = true;
     _finalAngle = -(a + kFiveTurns);
+    // Where it will rest decides the award now.
+    _award = AwardAt(std::fmod(_finalAngle, 360.f));
+    _awardDue = true;
+}
+
+void FortuneWheelManager::OnDestroy() {
+    // Gone before the award was paid (the scene left, the game quitting).
+    if (_awardDue) ScoreManager::PayPendingAward();
 }
 
 void FortuneWheelManager::Update() {
@@ -80,21 +98,22 @@ void FortuneWheelManager::Update() {
     if (eng::Object* circle = Circle.get()) circle->transform().SetRotation(angle);
 }
 
-void FortuneWheelManager::GiveAwardByAngle() {
-    switch (static_cast<int>(_startAngle)) {
+int FortuneWheelManager::AwardAt(float restAngle) {
+    switch (static_cast<int>(restAngle)) {
         case -45:
         case -315:
-            RewardCoins(50);
-            break;
+            return 50;
         case -90:
         case -180:
         case -270:
-            RewardCoins(100);
-            break;
+            return 100;
         default:
-            RewardCoins(300);
-            break;
+            return 300;
     }
+}
+
+void FortuneWheelManager::GiveAwardByAngle() {
+    RewardCoins(_award);
 }
 
 void FortuneWheelManager::RewardCoins(int awardCoins) {
@@ -106,9 +125,11 @@ void FortuneWheelManager::RewardCoins(int awardCoins) {
     StartCoroutine(ScoreIncreasEffect(awardCoins));
 }
 
-eng::Routine FortuneWheelManager::ScoreIncreasEffect(int amount) {
+eng::Routine FortuneWheelManager::ScoreIncreasEffect(int) {
     co_await eng::EndOfFrame();
-    if (ScoreManager* coins = Coins()) coins->IncreaseCurrentScore(amount);
+    // The award stored when the spin started, with its removal, in one write.
+    ScoreManager::PayPendingAward();
+    _awardDue = false;
     if (DailyBonus* bonus = Bonus()) bonus->CheckIfEligibleForBonus();
 }
 

@@ -4,6 +4,11 @@
 // (TurnWheel, on the panel's free-spin button) comes every 24 h; the paid
 // spin (TurnWheelPaid, on Paid_Button) costs 200 coins. Both show an
 // interstitial first. A spin asked for while one is running is ignored.
+//
+// The award is decided when the spin starts and stored as pending in the
+// same write that takes the price or records the free spin; the wheel pays
+// it when it stops, or when it goes before that (ScoreManager's pending
+// award: a killed run's is paid at the next start). One award per spin.
 #pragma once
 
 #include <vector>
@@ -28,7 +33,11 @@ class FortuneWheelManager : public eng::Component {
     void TurnWheelPaid();
 
     void Update() override;
+    void OnDestroy() override;
     static void Reflect(eng::TypeBuilder<FortuneWheelManager>& t);
+
+    // The coins of a rest angle (degrees, 0 to -315 in steps of 45).
+    static int AwardAt(float restAngle);
 
     static constexpr float kSpinSeconds = 6.5f;
     static constexpr int kSpinPrice = 200;
@@ -44,6 +53,8 @@ class FortuneWheelManager : public eng::Component {
     float _finalAngle = 0;  // degrees; negative turns clockwise
     float _startAngle = 0;  // where a spin starts; after one, the rest angle
     float _currentLerpRotationTime = 0;
+    int _award = 0;          // of the spin running or last run
+    bool _awardDue = false;  // stored as pending and not yet paid
 };
 
 }  // namespace game

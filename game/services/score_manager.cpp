@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <limits>
 
+#include <string>
+
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
 
@@ -22,6 +25,9 @@ void ScoreManager::Awake() {
 void ScoreManager::Start() {
     score = eng::Prefs::GetInt(PrefKey::Coins, 0);
     HighScore = eng::Prefs::GetInt(PrefKey::HighScore, 0);
+    // An award won in an earlier run that ended before it was paid.
+    if (int paid = PayPendingAward())
+        eng::Log::Write("Award from the last run: " + std::to_string(paid) + " coins");
 }
 
 namespace {
@@ -37,6 +43,24 @@ int SaturatingAdd(int a, long long b) {
 
 int ScoreManager::StoredCoins() {
     return eng::Prefs::GetInt(PrefKey::Coins, 0);
+}
+
+void ScoreManager::AddPendingAward(int coins) {
+    eng::Prefs::SetInt(PrefKey::PendingAward,
+                       SaturatingAdd(eng::Prefs::GetInt(PrefKey::PendingAward, 0), coins));
+}
+
+int ScoreManager::PayPendingAward() {
+    if (!eng::Prefs::HasKey(PrefKey::PendingAward)) return 0;
+    const int coins = eng::Prefs::GetInt(PrefKey::PendingAward, 0);
+    eng::Prefs::Batch batch;
+    if (ScoreManager* s = instace.get())
+        s->IncreaseCurrentScore(coins);
+    else
+        eng::Prefs::SetInt(PrefKey::Coins,
+                           SaturatingAdd(eng::Prefs::GetInt(PrefKey::Coins, 0), coins));
+    eng::Prefs::DeleteKey(PrefKey::PendingAward);
+    return coins;
 }
 
 void ScoreManager::IncreaseCurrentScore(int _score) {

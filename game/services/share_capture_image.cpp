@@ -10,6 +10,7 @@
 #include "engine/platform/settings.h"
 #include "engine/render/draw_system.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/file_io.h"
 #include "game/common/ui_util.h"
 
 namespace game {
@@ -54,13 +55,24 @@ eng::Routine ShareCaptureImage::CaptureAndShare() {
     // The frame, result pop-up included, is drawn by then.
     co_await eng::EndOfFrame();
     fs::path file = ScreenshotFile();
+    const fs::path folder = file.parent_path();
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
+    // The folder is the game's own: one that is a link to somewhere else is
+    // never written through.
+    if (fs::is_symlink(fs::symlink_status(folder, ec))) {
+        eng::Log::Warn("SHARE", "could not write the screenshot " + file.string() + ": " +
+                                    folder.string() + " is a symbolic link; nothing written");
+        TellNotSaved();
+        co_return;
+    }
+    fs::create_directories(folder, ec);
+    if (!ec) eng::RemoveStaleTemporaries(file);
     eng::DrawSystem* draw = eng::DrawSystem::Of(gameObject().world());
     if (ec || !draw || !draw->LatestFrame().SavePng(file.string())) {
         // Nothing to share; the player keeps the pop-up and may try again.
         eng::Log::Warn("SHARE", "could not write the screenshot " + file.string() +
                                     (ec ? ": " + ec.message() : std::string()));
+        TellNotSaved();
         co_return;
     }
     StartCoroutine(ShareFile(file.string()));
@@ -100,12 +112,20 @@ void ShareCaptureImage::SendIntent(const std::string& path) {
 }
 
 void ShareCaptureImage::TellWhereSaved(const std::string& path) {
+    ShowNotice("Screenshot saved to " + path);
+}
+
+void ShareCaptureImage::TellNotSaved() {
+    ShowNotice(kNotSavedText);
+}
+
+void ShareCaptureImage::ShowNotice(const std::string& message) {
     Object* notice = Spawn("MainMenu/ScreenshotSaved");
     if (!notice) return;
     notice->SetName("ScreenshotSaved");
     // Its template places it at the foot of the screen.
     notice->transform().SetParent(transform().parent(), false);
-    SetText(notice->Find("Message"), "Screenshot saved to " + path);
+    SetText(notice->Find("Message"), message);
 }
 
 void ShareCaptureImage::Reflect(eng::TypeBuilder<ShareCaptureImage>& t) {

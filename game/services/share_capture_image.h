@@ -1,9 +1,11 @@
 // Screenshot sharing: the Share button of score mode's result pop-up
 // captures the whole screen, result pop-up included, at the end of the
 // frame, writes it as a PNG to the data folder's
-// "/GameOverScreenShot/DiedScreenShot.png" (replacing the last one) and
-// shares it. Under `--platform android` the share is an Android send intent
-// with the picture, a challenge text and the store link (through the Android
+// "/GameOverScreenShot/DiedScreenShot.png" (replacing the last one, with the
+// crash-safe writer of the saves) and shares it. A failed write (a full disk;
+// a GameOverScreenShot that is a symbolic link, which is never followed)
+// keeps the last picture, shares nothing and says so. Under `--platform android` the share is an
+// Android send intent with the picture, a challenge text and the store link (through the Android
 // bridge, which records it). A desktop has no share sheet: the picture is
 // kept, its path logged, and a short message tells the player where it is.
 //
@@ -25,6 +27,9 @@ class ShareCaptureImage : public eng::Component {
   public:
     static eng::Slot<ShareCaptureImage> Instance;
 
+    // Shown when the picture could not be written (a full disk, a folder
+    // that is a link); an earlier screenshot stays as it was.
+    static constexpr const char* kNotSavedText = "The screenshot could not be saved";
     static constexpr const char* kShareText =
         "I challenge you to beat my score in Plonkaroo.Get it from\n\n";
 
@@ -42,6 +47,8 @@ class ShareCaptureImage : public eng::Component {
     eng::Routine ShareFile(std::string path);
     void SendIntent(const std::string& path);
     void TellWhereSaved(const std::string& path);
+    void TellNotSaved();
+    void ShowNotice(const std::string& message);
 };
 
 // A short message that removes itself after `seconds`.

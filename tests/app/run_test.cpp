@@ -357,12 +357,13 @@ TEST_F(ScriptedRun, FramesCuttingAScriptShortIsAFailureNamingTheLine) {
 // The game's own diagnostic lines go to the log file, and to stderr only
 // when verbose; warnings reach stderr either way.
 TEST_F(ScriptedRun, DiagnosticLinesGoToTheLogFileAndToStderrOnlyWhenVerbose) {
-    // A remote.json that is not an object of numbers: a warning after the first frame.
-    std::ofstream(dir_ / "data" / "remote.json") << "[1]";
     const std::string script = "call ScriptProbe.Say \"hello there\"\nframes 2\n";
     logFile_ = (dir_ / "state" / "plonkaroo" / "plonkaroo.log").string();
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        // A remote.json that is not an object of numbers: a warning after the
+        // first frame (and the file is kept aside, so each run gets its own).
+        std::ofstream(dir_ / "data" / "remote.json") << "[1]";
         app::Options o;
         o.verbose = verbose;
         eng::Log::SetEcho(true);

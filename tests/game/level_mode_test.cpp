@@ -22,6 +22,7 @@
 
 #include "app/runtime.h"
 #include "engine/core/log.h"
+#include "tests/support/file_writes.h"
 #include "tests/support/game_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -403,9 +404,8 @@ INSTANTIATE_TEST_SUITE_P(
         StakeCase{"short_and_finished", 10, 0, "pref CurrentLevel 81\n", "Insufficient", 10}),
     [](const testing::TestParamInfo<StakeCase>& p) { return p.param.name; });
 
-TEST(StakeFlow, StakeOfOneHundredWonWithTheFirstBallPaysTwoHundred) {
-    GameRun run;
-    run.scene = "0";
+// From the menu, a stake of 100 on level 1, won with the first ball.
+std::string StakedWin() {
     std::string s =
         "pref Vombleton 300\npref LevelHint 1\nframes 1\nclick PlayButton\nframes 1\n"
         "expect text StartScreen/Content/Header/Title == \"Level - 1\"\n"
@@ -414,8 +414,13 @@ TEST(StakeFlow, StakeOfOneHundredWonWithTheFirstBallPaysTwoHundred) {
         "expect text StartScreen/Content/Prize/WinAmount == \"200\"\n"
         "click StartScreen/Content/Play\nframes 1\n"
         "expect pref Vombleton == 200\n";
-    s += std::string(kBallArrives) + std::string(kThrowAtPot) + "wait 2.2\n";
-    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    return s + std::string(kBallArrives) + std::string(kThrowAtPot) + "wait 2.2\n";
+}
+
+TEST(StakeFlow, StakeOfOneHundredWonWithTheFirstBallPaysTwoHundred) {
+    GameRun run;
+    run.scene = "0";
+    ASSERT_EQ(run.Play(StakedWin()), app::kExitOk) << run.errors();
     const Json& end = run.Dump("end");
     EXPECT_EQ(Component(end, "GameManager")["CurrentGameState"], "Won");
     EXPECT_EQ(end["prefs"]["Vombleton"], 400);
@@ -424,6 +429,24 @@ TEST(StakeFlow, StakeOfOneHundredWonWithTheFirstBallPaysTwoHundred) {
     EXPECT_TRUE(Active(Obj(end, "WinOrLosePopup/Content/Coins")));
     EXPECT_EQ(TextOf(end, "WinOrLosePopup/Content/Coins/Count"), "+200");
     EXPECT_FALSE(Active(Obj(end, "WinOrLosePopup/Content/Message")));
+}
+
+// The two files of a win are written one after the other: the star first,
+// so that a crash in between can never leave the coins paid without it.
+TEST(StakeFlow, TheStarIsRecordedBeforeTheCoinsArePaid) {
+    GameRun run;
+    run.scene = "0";
+    fs::create_directories(run.data());
+    FileWrites writes(run.data());
+    ASSERT_TRUE(writes.watching());
+    ASSERT_EQ(run.Play(StakedWin()), app::kExitOk) << run.errors();
+    ASSERT_EQ(run.Dump("end")["prefs"]["Vombleton"], 400);
+    const std::vector<std::string>& names = writes.Names();
+    const auto star = std::find(names.begin(), names.end(), "LevelProgress.xml");
+    ASSERT_NE(star, names.end()) << "the star was not recorded";
+    // The payout (200 -> 400) is the last change of the coins.
+    const auto payout = std::find(names.rbegin(), names.rend(), "prefs.json").base() - 1;
+    EXPECT_LT(star - names.begin(), payout - names.begin());
 }
 
 TEST(StakeFlow, QuitQuestionSaysTheStakeIsLost) {

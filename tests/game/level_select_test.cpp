@@ -193,6 +193,53 @@ void PrintTo(const AppsCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// What the settings file says is checked before it is used: icons are plain
+// names of the game's sprites, the count a whole number in range, the list
+// no longer than fifty.
+TEST(MoreApps, SettingsFromTheDataFolderAreCheckedWhereTheyAreRead) {
+    struct Case {
+        const char* name;
+        std::string apps;   // the moreApps list
+        std::string count;  // moreAppsCount, as written
+        std::size_t rows;
+        std::string warning;
+    };
+    auto app = [](const std::string& icon) {
+        return R"({"name": "Other", "icon": ")" + icon + R"(", "url": "https://example.com/o"})";
+    };
+    std::string sixty;
+    for (int i = 0; i < 60; ++i) sixty += (i ? "," : "") + app("app_plonkaroo");
+    const Case cases[] = {
+        {"icon outside the assets", app("../../../elsewhere/x"), "1", 1,
+         "the icon '../../../elsewhere/x' of 'Other' is not a plain sprite name"},
+        {"icon by absolute path", app("/usr/share/icons/x"), "1", 1,
+         "the icon '/usr/share/icons/x' of 'Other' is not a plain sprite name"},
+        {"count of 2^31", app("app_plonkaroo"), "2147483648", 1,
+         "moreAppsCount 2147483648 is not a whole number from 0 to 50; showing 1"},
+        {"count of 1e30", app("app_plonkaroo"), "1e30", 1,
+         "moreAppsCount 1e+30 is not a whole number from 0 to 50; showing 1"},
+        {"count below zero", app("app_plonkaroo"), "-3", 1,
+         "moreAppsCount -3 is not a whole number from 0 to 50; showing 1"},
+        {"sixty apps", sixty, "50", 50, "moreApps lists 60 apps; showing the first 50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun run("0");
+        const fs::path settings = run.data() / "settings.json";
+        WriteFile(settings, "{\"moreAppsCount\": " + c.count + ", \"moreApps\": [" + c.apps + "]}");
+        ASSERT_EQ(run.Play("frames 1\nclick MoreAppsButton\nframes 1\n"), app::kExitOk)
+            << run.errors();
+        const Json& end = run.Dump("end");
+        EXPECT_EQ(RowNames(end).size(), c.rows);
+        EXPECT_TRUE(Logged(end, settings.string() + ": " + c.warning)) << c.warning;
+        // No row shows anything but the game's own sprite.
+        const Json* rows = Obj(end, "More Apps/Content/List/Rows");
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->dump().find("elsewhere"), std::string::npos);
+        EXPECT_EQ(rows->dump().find("/usr/share"), std::string::npos);
+    }
+}
+
 class MoreAppsSettings : public testing::TestWithParam<AppsCase> {};
 
 // Settings in the data folder name four apps; only the first three positions

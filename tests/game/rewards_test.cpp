@@ -17,6 +17,7 @@
 #include "game/services/ad_manager.h"
 #include "game/services/score_manager.h"
 #include "game/services/stack_manager.h"
+#include "tests/support/file_writes.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -186,6 +187,113 @@ TEST_P(PaidSpin, GoesAheadOnlyWithTwoHundredCoins) {
 
 INSTANTIATE_TEST_SUITE_P(Coins, PaidSpin,
                          testing::Values(PaidCase{200, true}, PaidCase{199, false}));
+
+// ============================================================================
+// The award of a spin is the player's from the moment the wheel starts: it
+// is stored with the spin's price or the day's spin, and paid once, however
+// the run goes on.
+// ============================================================================
+
+// The coins of the sector the wheel rests on after turning to `finalAngle`,
+// as the art shows them (WheelArt above).
+int CoinsAt(float finalAngle) {
+    const int coins[8] = {300, 50, 100, 300, 100, 300, 100, 50};
+    const int k = static_cast<int>(std::lround(-std::fmod(finalAngle, 360.f) / 45)) % 8;
+    return coins[k];
+}
+
+Json PrefsOnDisk(const GameRun& run) {
+    return Json::parse(ReadAll(run.data() / "prefs.json"));
+}
+
+struct LeaveCase {
+    const char* name;
+    bool paid;          // the paid spin, else the free one
+    const char* leave;  // what the player does within the spin's 6.5 s
+};
+
+class LeaveMidSpin : public testing::TestWithParam<LeaveCase> {};
+
+TEST_P(LeaveMidSpin, TheAwardIsPaidOnceAndNeverLost) {
+    const LeaveCase& c = GetParam();
+    GameRun run;
+    run.scene = "0";
+    run.seed = 27;
+    std::string s = "pref Vombleton 500\npref ScoreHint 1\n";
+    if (c.paid) s += "clock " + kNow + "\n" + LastSpin(3600);
+    s += OpenBonus();
+    s += "click " + std::string(kPanel) + (c.paid ? "PaidButton" : "BonusClaim") + "\n";
+    s += "dump @started\nframes 30\n" + std::string(c.leave) + "dump @left\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    const Json& started = run.Dump("started");
+    ASSERT_EQ(Wheel(started)["_isStarted"], true);
+    const int award = CoinsAt(Wheel(started)["_finalAngle"].get<float>());
+    const int owed = 500 - (c.paid ? 200 : 0) + award;
+    EXPECT_EQ(Coins(started), c.paid ? 300 : 500);
+    // Whatever became of the wheel, the award is on disk once the run is over.
+    Json disk = PrefsOnDisk(run);
+    EXPECT_EQ(disk["Vombleton"], owed);
+    EXPECT_FALSE(disk.contains("PendingAward"));
+    if (!c.paid) {
+        EXPECT_EQ(disk["year"], 2026) << "the day's spin is taken";
+    }
+
+    // The next run pays nothing more.
+    ASSERT_EQ(run.Play("frames 2\n"), app::kExitOk) << run.errors();
+    EXPECT_EQ(Coins(run.Dump("end")), owed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spins, LeaveMidSpin,
+    testing::Values(LeaveCase{"FreeThenTheRunEnds", false, ""},
+                    LeaveCase{"PaidThenTheRunEnds", true, ""},
+                    LeaveCase{"FreeThenQuitYes", false,
+                              "back\nframes 1\nclick Confirmation/Content/Image/Yes\nframes 1\n"},
+                    LeaveCase{"PaidThenQuitYes", true,
+                              "back\nframes 1\nclick Confirmation/Content/Image/Yes\nframes 1\n"},
+                    LeaveCase{"FreeThenScoreButton", false, "click ScoreButton\nframes 3\n"},
+                    LeaveCase{"PaidThenScoreButton", true, "click ScoreButton\nframes 3\n"}),
+    [](const testing::TestParamInfo<LeaveCase>& p) { return std::string(p.param.name); });
+
+// A run killed within the spin leaves the award stored as pending: the next
+// start pays it, once.
+TEST(PendingAward, ARunKilledMidSpinIsPaidAtTheNextStartOnce) {
+    GameRun run;
+    run.scene = "0";
+    fs::create_directories(run.data());
+    std::ofstream(run.data() / "prefs.json")
+        << R"({"Vombleton": 300, "HighScore": 0, "PendingAward": 100})";
+    ASSERT_EQ(run.Play("frames 2\ndump @first\n"), app::kExitOk) << run.errors();
+    const Json& first = run.Dump("first");
+    EXPECT_EQ(Coins(first), 400);
+    EXPECT_FALSE(first["prefs"].contains("PendingAward"));
+    EXPECT_TRUE(Logged(first, "Award from the last run: 100 coins"));
+    ASSERT_EQ(run.Play("frames 2\n"), app::kExitOk) << run.errors();
+    EXPECT_EQ(Coins(run.Dump("end")), 400);
+}
+
+// Each write of prefs.json is whole (the crash-safe writer); what goes
+// together must go in one of them. A crash between two writes of the day's
+// spin would leave a torn date, or the spin taken without its award.
+TEST(PendingAward, TheFreeSpinIsOneWriteAndItsPaymentAnother) {
+    auto writesOf = [](const std::string& spin) {
+        GameRun run;
+        run.scene = "0";
+        run.seed = 27;
+        fs::create_directories(run.data());
+        FileWrites writes(run.data());
+        EXPECT_TRUE(writes.watching());
+        std::string s = OpenBonus() + spin + "wait 7\ndump @after\n";
+        EXPECT_EQ(run.Play(s), app::kExitOk) << run.errors();
+        if (!spin.empty()) {
+            EXPECT_EQ(Coins(run.Dump("after")), 350);
+        }
+        return writes.Count("prefs.json");
+    };
+    const long without = writesOf("");
+    const long with = writesOf("click " + std::string(kPanel) + "BonusClaim\n");
+    EXPECT_EQ(with - without, 2) << "the day's spin with its award, then the payment";
+}
 
 // ============================================================================
 // The daily bonus: which face the panel shows, and the countdown.

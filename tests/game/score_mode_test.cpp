@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/game_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -560,6 +561,59 @@ TEST(ScoreShare, OnTheDesktopTheScreenshotIsSavedAndThePlayerToldWhere) {
     EXPECT_EQ(Stack(shared), std::vector<std::string>{"WinningScreen"}) << "the result stays";
     EXPECT_TRUE(shared["android"].empty()) << "no intent on the desktop";
     EXPECT_EQ(Obj(r.run.Dump("end"), "ScreenshotSaved"), nullptr) << "the message goes by itself";
+}
+
+// Links planted in the data folder are never written through: the picture
+// lands in the game's own folder, or nowhere and the player is told.
+TEST(ScoreShare, PlantedLinksAreNeverWrittenThrough) {
+    struct Case {
+        const char* name;
+        bool folderIsLink;  // GameOverScreenShot itself links to the folder outside
+        bool targetExists;  // what DiedScreenShot.png.tmp links to exists already
+    };
+    const Case cases[] = {
+        {"temporary name links to a file", false, true},
+        {"temporary name links to nowhere", false, false},
+        {"folder links elsewhere", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScoreRun r({"Test/Low"});
+        TempFolder outside;
+        const fs::path folder = r.run.data() / "GameOverScreenShot";
+        const fs::path victim = outside.path() / "victim.png";
+        fs::create_directories(r.run.data());
+        if (c.folderIsLink) {
+            fs::create_directory_symlink(outside.path(), folder);
+        } else {
+            fs::create_directories(folder);
+            if (c.targetExists) std::ofstream(victim) << "not to be touched";
+            fs::create_symlink(victim, folder / "DiedScreenShot.png.tmp");
+        }
+        std::string s = "wait 20.1\nclick WinningScreen/Content/Panel/Share\nframes 1\n";
+        s += "dump @shared\n";
+        ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+        const Json& shared = r.run.Dump("shared");
+        if (c.targetExists) {
+            EXPECT_EQ(ReadAll(victim), "not to be touched");
+        } else {
+            EXPECT_FALSE(fs::exists(victim));
+        }
+        // Nothing at all appeared outside the data folder.
+        for (const auto& e : fs::directory_iterator(outside.path()))
+            EXPECT_EQ(e.path(), victim) << "written outside: " << e.path();
+        if (c.folderIsLink) {
+            EXPECT_TRUE(Logged(shared, folder.string() + " is a symbolic link"));
+            EXPECT_EQ(TextAt(shared, "ScreenshotSaved/Message"),
+                      "The screenshot could not be saved");
+        } else {
+            const fs::path file = folder / "DiedScreenShot.png";
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+            EXPECT_EQ(ReadPngSize(file).width, 1280);
+            EXPECT_EQ(TextAt(shared, "ScreenshotSaved/Message"),
+                      "Screenshot saved to " + file.lexically_normal().string());
+        }
+    }
 }
 
 TEST(ScoreShare, OnAndroidTheIntentCarriesAContentUriTheTextAndTheType) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/core/log.h"
 #include "tests/support/temp_folder.h"
@@ -59,16 +62,23 @@ TEST_F(SettingsTest, OverrideOfWrongKindKeepsTheDefault) {
     EXPECT_TRUE(eng::Log::Contains("key 'version'"));
 }
 
-TEST_F(SettingsTest, MalformedFileKeepsTheDefaults) {
+TEST_F(SettingsTest, MalformedFileKeepsTheDefaultsAndIsKeptAside) {
     struct Case {
         const char* what;
-        const char* text;
+        std::string text;
         const char* message;
     };
+    // Nested far deeper than the merge could follow: refused before it is parsed.
+    std::string deep;
+    for (int i = 0; i < 70000; ++i) deep += "{\"adUnits\":";
+    deep += "1" + std::string(70000, '}');
     const Case cases[] = {
         {"not json", "{\"version\": 3,", "not valid JSON"},
         {"root not object", "[\"version\", 3]", "root is not an object"},
+        {"nested 70000 deep", deep, "nested deeper than 64 levels"},
+        {"arrays nested 100000 deep", std::string(100000, '['), "nested deeper than 64 levels"},
     };
+    int kept = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         eng::Log::Clear();
@@ -76,7 +86,12 @@ TEST_F(SettingsTest, MalformedFileKeepsTheDefaults) {
         Load();
         EXPECT_DOUBLE_EQ(eng::Settings::version(), 1.0);
         EXPECT_EQ(eng::Settings::adUnit("banner"), "b-1");
-        EXPECT_TRUE(eng::Log::Contains((dir / "override.json").string() + ": " + c.message));
+        const std::string file = (dir / "override.json").string();
+        const std::string aside = file + ".corrupt-" + std::to_string(++kept);
+        EXPECT_TRUE(eng::Log::Contains(file + ": " + c.message + "; kept as " + aside));
+        EXPECT_FALSE(std::filesystem::exists(file)) << "moved out of the way";
+        std::ifstream in(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text) << "kept whole";
     }
     // A broken shipped file: the built-in empty values, still every key.
     eng::Log::Clear();

@@ -24,6 +24,7 @@
 #include "engine/render/sprite_cache.h"
 #include "engine/render/sprite_renderer.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/write_limit.h"
 
 using namespace eng;
 
@@ -158,6 +159,35 @@ TEST_F(Headless, ScreenshotIsAPngWithTheSpriteWhereTheCameraPutsIt) {
     EXPECT_PIXEL(PixelAt(*rgba, 700, 288), 0, 0, 51);   // left of it
     EXPECT_PIXEL(PixelAt(*rgba, 784, 370), 0, 0, 51);   // below it
     EXPECT_PIXEL(PixelAt(*rgba, 5, 5), 0, 0, 51);
+}
+
+// A full disk part-way through the picture: the write fails, the earlier picture stays whole, no
+// temporary is left, and the warning names the file.
+TEST_F(Headless, AScreenshotThatCannotBeWrittenWholeKeepsTheEarlierOne) {
+    AddSprite("Square", {0, 0, 0}).size = {2, 2};
+    Frame();
+    TempFolder dir;
+    const std::string path = (dir.path() / "frame.png").string();
+    ASSERT_TRUE(draw_->renderer().SavePng(path));
+    std::ifstream first(path, std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(first), {}};
+    ASSERT_GT(before.size(), 200u);
+
+    camera_->backgroundColor = {0.5f, 0.1f, 0.1f, 1};
+    Frame();
+    Log::Clear();
+    bool saved = true;
+    {
+        ScopedWriteLimit full(100);  // bytes: far less than any frame
+        saved = draw_->renderer().SavePng(path);
+    }
+
+    EXPECT_FALSE(saved);
+    std::ifstream after(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename(), "frame.png") << "left behind: " << e.path();
+    EXPECT_TRUE(Log::Contains(path + ": not saved"));
 }
 
 TEST_F(Headless, SpriteFollowsRotationScaleAndFlip) {

@@ -202,6 +202,32 @@ TEST_F(PrefStoreTest, FailedWriteLeavesPreviousFileReadable) {
     EXPECT_EQ(other.GetInt("Vombleton"), 700);
 }
 
+// Changes that belong together reach the file in one write at the end of
+// the outermost batch: until then the file is as before, so a crash leaves
+// all of them or none.
+TEST_F(PrefStoreTest, ABatchIsOneWriteAtItsEnd) {
+    store.Open(dir.path());
+    store.SetInt("year", 2025);
+    const std::string before = Slurp(file());
+    store.BeginBatch();
+    store.SetInt("year", 2026);
+    store.BeginBatch();
+    store.SetInt("month", 3);
+    store.DeleteKey("missing");
+    store.EndBatch();
+    EXPECT_EQ(Slurp(file()), before) << "an inner batch writes nothing";
+    store.SetString("day", "2");
+    EXPECT_EQ(Slurp(file()), before);
+    store.EndBatch();
+    eng::PrefStore other;
+    other.Open(dir.path());
+    EXPECT_EQ(other.ToJson(), (nlohmann::json{{"year", 2026}, {"month", 3}, {"day", "2"}}));
+    // Unbatched changes are written at once again.
+    store.SetInt("month", 4);
+    other.Open(dir.path());
+    EXPECT_EQ(other.GetInt("month"), 4);
+}
+
 TEST(Prefs, WorksInMemoryWhenNoFolderIsOpen) {
     eng::Prefs::Close();
     eng::Prefs::SetInt("Vombleton", 250);

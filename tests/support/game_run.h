@@ -132,6 +132,7 @@ class GameRun {
     std::string scene = "1";
     std::string platform = "linux";  // "android": the recording services
     std::optional<std::uint64_t> seed;
+    fs::path logFile;  // where the run's log file goes; empty: none
 
     fs::path data() const { return dir_.path() / "data"; }
     fs::path folder() const { return dir_.path(); }
@@ -155,6 +156,7 @@ class GameRun {
         o.dump = (dir_.path() / "end.json").string();
         app::RunEnvironment env;
         env.assetDir = assets;
+        env.logFile = logFile.string();
         env.err = &err_;
         eng::Log::SetEcho(false);
         int status = app::Run(o, env);

@@ -62,8 +62,9 @@ fi
 echo "installed from $deb: the level loads"
 rm -rf "$root"
 
-# ---- crash consistency: saving runs killed with SIGKILL at many moments; the
-# save files must stay whole and keep everything saved before.
+# ---- crash consistency: saving runs, and runs playing the rewards (spins, a
+# video, a staked win), killed with SIGKILL at many moments; the save files
+# must stay whole, keep everything saved before, and the coins add up.
 echo "== crash test"
 build-test/tools/crashtest/plonk_crashtest --runs 200
 # ----

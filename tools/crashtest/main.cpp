@@ -92,9 +92,10 @@ bool Fail(const std::string& why) {
     return false;
 }
 
-// The rules, after a kill: `done` saves were reported finished; save number
+// The rules, after a kill: `done` saves were reported finished (raised to
+// the count on disk when that is higher); save number
 // `done` may have been under way, each of its writes whole or not made.
-bool Check(const fs::path& dir, long long done, Counts& counts) {
+bool Check(const fs::path& dir, long long& done, Counts& counts) {
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
         if (name.find(".corrupt-") != std::string::npos)
@@ -127,6 +128,10 @@ bool Check(const fs::path& dir, long long done, Counts& counts) {
             if (coins != (saves + 99999) % 100000 && coins != saves % 100000)
                 return Fail("prefs.json holds a balance of no save: " + text);
         }
+        // "Saves" is the last write of a save: a count on disk is a finished
+        // save, also when the kill came before it was reported, and the next
+        // saver goes on from it.
+        done = std::max(done, saves);
     }
     if (!fs::exists(xml)) {
         if (done > 0)

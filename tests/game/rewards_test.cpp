@@ -245,14 +245,17 @@ TEST_P(LeaveMidSpin, TheAwardIsPaidOnceAndNeverLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spins, LeaveMidSpin,
-    testing::Values(LeaveCase{"FreeThenTheRunEnds", false, ""},
-                    LeaveCase{"PaidThenTheRunEnds", true, ""},
-                    LeaveCase{"FreeThenQuitYes", false,
-                              "back\nframes 1\nclick Confirmation/Content/Image/Yes\nframes 1\n"},
-                    LeaveCase{"PaidThenQuitYes", true,
-                              "back\nframes 1\nclick Confirmation/Content/Image/Yes\nframes 1\n"},
-                    LeaveCase{"FreeThenScoreButton", false, "click ScoreButton\nframes 3\n"},
-                    LeaveCase{"PaidThenScoreButton", true, "click ScoreButton\nframes 3\n"}),
+    testing::Values(
+        LeaveCase{"FreeThenTheRunEnds", false, ""}, LeaveCase{"PaidThenTheRunEnds", true, ""},
+        // The back key closes the wheel; a second one asks to quit.
+        LeaveCase{
+            "FreeThenQuitYes", false,
+            "back\nframes 1\nback\nframes 1\nclick Confirmation/Content/Image/Yes\nframes 1\n"},
+        LeaveCase{
+            "PaidThenQuitYes", true,
+            "back\nframes 1\nback\nframes 1\nclick Confirmation/Content/Image/Yes\nframes 1\n"},
+        LeaveCase{"FreeThenScoreButton", false, "click ScoreButton\nframes 3\n"},
+        LeaveCase{"PaidThenScoreButton", true, "click ScoreButton\nframes 3\n"}),
     [](const testing::TestParamInfo<LeaveCase>& p) { return std::string(p.param.name); });
 
 // A run killed within the spin leaves the award stored as pending: the next

@@ -49,16 +49,21 @@ bool IsControl(unsigned char c) {
     return c < 0x20 || c == 0x7f;
 }
 
+// `text` with its control characters shown as escapes.
+void AppendEscaped(std::string& out, std::string_view text) {
+    for (unsigned char c : text) {
+        if (IsControl(c))
+            AppendEscaped(out, c);
+        else
+            out += static_cast<char>(c);
+    }
+}
+
 void Emit(std::string_view text, bool warning) {
     auto& s = State();
     std::string& line = s.lines.emplace_back();
     line.reserve(text.size());
-    for (unsigned char c : text) {
-        if (IsControl(c))
-            AppendEscaped(line, c);
-        else
-            line += static_cast<char>(c);
-    }
+    AppendEscaped(line, text);
     const int n = static_cast<int>(line.size());
     if (s.echo && (warning || s.verbose)) std::fprintf(stderr, "%.*s\n", n, line.data());
     if (s.file) {
@@ -70,12 +75,7 @@ void Emit(std::string_view text, bool warning) {
 
 std::string Log::Quote(std::string_view text, std::size_t max) {
     std::string out;
-    for (unsigned char c : text.substr(0, max)) {
-        if (IsControl(c))
-            AppendEscaped(out, c);
-        else
-            out += static_cast<char>(c);
-    }
+    AppendEscaped(out, text.substr(0, max));
     if (text.size() > max) out += "...";
     return out;
 }

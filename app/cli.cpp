@@ -28,7 +28,7 @@ std::string Usage() {
     return "Usage: plonkaroo [--headless] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]\n"
            "                 [--script FILE] [--frames N] [--screenshot FILE] [--dump FILE]\n"
            "                 [--platform linux|android] [--size WxH] [--verbose] [--version]\n"
-           "                 [--fixed-step] [--help]\n"
+           "                 [--fixed-step] [--level-code CODE] [--play-layout FILE] [--help]\n"
            "\n"
            "  --headless         no window and no sound; draw off-screen at a fixed 1/60 s\n"
            "  --data-dir DIR     keep save data in DIR instead of $XDG_DATA_HOME/plonkaroo\n"
@@ -45,6 +45,10 @@ std::string Usage() {
            "                     the log is kept in $XDG_STATE_HOME/plonkaroo/plonkaroo.log\n"
            "  --version          show the version\n"
            "  --fixed-step       in a window, advance every frame by 1/60 s (as headless)\n"
+           "  --level-code CODE  decode a shared level code, prove the level, print the\n"
+           "                     result and exit (0 proven, 1 not proven, 2 a bad code)\n"
+           "  --play-layout FILE play a workshop level file (levels/NAME.json) in the level\n"
+           "                     scene, as a replay without a stake\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 success, 1 a script command failed (an expect, with its line),\n"
@@ -112,7 +116,8 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
         std::string v;
         if (flag == "--data-dir" || flag == "--scene" || flag == "--seed" || flag == "--script" ||
             flag == "--frames" || flag == "--screenshot" || flag == "--dump" ||
-            flag == "--platform" || flag == "--size") {
+            flag == "--platform" || flag == "--size" || flag == "--level-code" ||
+            flag == "--play-layout") {
             if (!value(v)) return Fail("'" + flag + "' needs a value");
             if (v.empty()) return Fail("'" + flag + "' needs a non-empty value");
         } else if (flag.starts_with("-")) {
@@ -155,6 +160,10 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
                             " to " + std::to_string(kMaxTargetSide) + " pixels, got '" + v + "'");
             o.width = w;
             o.height = h;
+        } else if (flag == "--level-code") {
+            o.levelCode = v;
+        } else if (flag == "--play-layout") {
+            o.playLayout = v;
         } else if (flag == "--platform") {
             if (v != "linux" && v != "android")
                 return Fail("'--platform' must be linux or android, got '" + v + "'");

@@ -33,6 +33,8 @@ struct Options {
     std::string platform = "linux";   // "linux" or "android"
     bool verbose = false;             // diagnostic lines on stderr too
     int width = 1280, height = 720;   // the window's first size, or the off-screen target's
+    std::string levelCode;            // --level-code: prove this shared level and exit
+    std::string playLayout;           // --play-layout: play this workshop level file
 };
 
 struct CliResult {

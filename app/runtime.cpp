@@ -26,7 +26,10 @@
 #include "engine/runtime/context.h"
 #include "engine/runtime/world_factory.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/file_io.h"
 #include "engine/storage/prefs.h"
+#include "game/services/played_layout.h"
+#include "game/workshop/layout.h"
 
 namespace app {
 namespace {
@@ -47,6 +50,7 @@ class Runner {
         : o_(o), env_(env), err_(env.err ? *env.err : std::cerr) {}
 
     ~Runner() {
+        game::PlayedLayout::Clear();
         commands_.reset();
         world_.reset();
         context_.reset();
@@ -72,6 +76,7 @@ class Runner {
                 return kExitBadInput;
             }
         }
+        if (!o_.playLayout.empty() && !ReadPlayLayout()) return kExitBadInput;
         try {
             StartUp();
         } catch (const StartupError& e) {
@@ -164,7 +169,39 @@ class Runner {
         haveScenes_ = true;
     }
 
+    // --play-layout: the workshop level file, checked before anything starts.
+    bool ReadPlayLayout() {
+        std::string text, why;
+        std::error_code ec;
+        if (fs::file_size(o_.playLayout, ec) > game::workshop::kMaxLayoutFileBytes && !ec) {
+            err_ << "plonkaroo: --play-layout " << o_.playLayout
+                 << ": too large for a level file (at most 65536 bytes)\n";
+            return false;
+        }
+        if (!eng::ReadFile(o_.playLayout, text, &why)) {
+            err_ << "plonkaroo: --play-layout " << o_.playLayout << ": " << why << "\n";
+            return false;
+        }
+        auto layout = game::workshop::ParseLayoutText(text, &why);
+        if (!layout) {
+            err_ << "plonkaroo: --play-layout " << o_.playLayout << ": " << why << "\n";
+            return false;
+        }
+        playLayout_ =
+            game::workshop::LevelTemplate(*layout, fs::path(o_.playLayout).stem().string());
+        return true;
+    }
+
     int LoadStartScene() {
+        if (playLayout_) {
+            game::PlayedLayout::Set(std::move(*playLayout_), "");
+            playLayout_.reset();
+            if (!haveScenes_ || !world_->LoadSceneNow(1)) {
+                err_ << "plonkaroo: --play-layout: the level scene cannot be loaded\n";
+                return kExitCannotStart;
+            }
+            return kExitOk;
+        }
         if (!haveScenes_) {
             if (!o_.scene) return kExitOk;
             err_ << "plonkaroo: --scene " << *o_.scene << ": this build has no scenes\n";
@@ -310,6 +347,7 @@ class Runner {
     eng::DrawSystem* draw_ = nullptr;       // owned by world_, lives as long as it
     bool haveScenes_ = false;
     eng::SceneList scenes_;
+    std::optional<nlohmann::json> playLayout_;  // --play-layout's level, until the scene loads
     bool paced_ = false;
     bool vsyncPaces_ = false;
     std::chrono::steady_clock::time_point nextFrame_, lastFrame_;

@@ -24,8 +24,8 @@ bool SameCommand(const app::Command& a, const app::Command& b) {
     return a.kind == b.kind && a.seconds == b.seconds && a.count == b.count &&
            a.point.x == b.point.x && a.point.y == b.point.y && a.type == b.type &&
            a.member == b.member && a.path == b.path && a.key == b.key && a.word == b.word &&
-           a.arg == b.arg && a.hasArg == b.hasArg && a.op == b.op &&
-           a.value.text == b.value.text && a.value.kind == b.value.kind;
+           a.arg == b.arg && a.hasArg == b.hasArg && a.op == b.op && a.value.text == b.value.text &&
+           a.value.kind == b.value.kind;
 }
 
 }  // namespace
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(Readable(c.source));
         FUZZ_CHECK(c.seconds >= 0 && c.seconds <= app::kMaxWaitSeconds);
         FUZZ_CHECK(c.count >= 0 && c.count <= app::kMaxFrames);
-        if (c.source.find("... (") != std::string::npos || c.source.find("\\x") != std::string::npos)
+        if (c.source.find("... (") != std::string::npos ||
+            c.source.find("\\x") != std::string::npos)
             continue;
         again += c.source + "\n";
         kept.push_back(&c);

@@ -6,6 +6,7 @@
 #                                      short run of scripts/test.sh)
 #
 # Targets: prefs_fuzz progress_fuzz script_fuzz settings_fuzz template_fuzz
+# level_code_fuzz layout_fuzz
 # (see fuzz/). settings_fuzz takes inputs up to 512 KB, so that its deeply
 # nested and very long seeds are read whole; the others up to 64 KB.
 # Each starts from its seed corpus in fuzz/corpus/TARGET; what a long run
@@ -14,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(prefs_fuzz progress_fuzz script_fuzz settings_fuzz template_fuzz)
+targets=(prefs_fuzz progress_fuzz script_fuzz settings_fuzz template_fuzz level_code_fuzz layout_fuzz)
 usage() {
   echo "usage: scripts/fuzz.sh TARGET SECONDS | scripts/fuzz.sh --runs N" >&2
   echo "targets: ${targets[*]}" >&2

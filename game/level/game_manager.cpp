@@ -13,6 +13,7 @@
 #include "game/level/slingshot.h"
 #include "game/level/start_level_screen.h"
 #include "game/services/ad_manager.h"
+#include "game/services/played_layout.h"
 #include "game/services/score_manager.h"
 #include "game/services/settings_manager.h"
 #include "game/services/sound_manager.h"
@@ -195,7 +196,9 @@ void GameManager::WinningPopup(const std::string& PopUp) {
         if (GameProcess* builder = GameProcess::instance.get())
             if (Object* panel = builder->BirdPanel.get())
                 stars = panel->transform().childCount() + 1;
-        if (LevelProgress* progress = LevelProgress::Instance.get())
+        // A played layout is no campaign level: it has no stars to keep.
+        if (LevelProgress* progress = LevelProgress::Instance.get();
+            progress && !PlayedLayout::Active())
             progress->SaveProgress(level, stars);
         if (!localLevel && !IfNotSeenRewarded)
             if (ScoreManager* coins = ScoreManager::instace.get())
@@ -245,7 +248,7 @@ void GameManager::GoToHome() {
     if (AdManager* ads = AdManager::instance.get()) ads->ShowInterstitial();
     if (stack) stack->LocalLevel = false;
     if (GameManager* gm = instance.get()) gm->IfNotSeenRewarded = false;
-    gameObject().world().LoadScene(SceneIndex::Menu);
+    LeaveLevel(gameObject().world());
 }
 
 void GameManager::ReplayLevel() {

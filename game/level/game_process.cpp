@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "engine/assets/templates.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
 #include "game/common/ui_util.h"
 #include "game/level/level_progress.h"
 #include "game/level/pig.h"
+#include "game/services/played_layout.h"
 #include "game/services/stack_manager.h"
 
 namespace game {
@@ -25,6 +27,11 @@ void LevelReader::Reflect(eng::TypeBuilder<LevelReader>& t) {
 void GameProcess::Start() {
     instance.FillIfEmpty(this);
     StackManager* stack = StackManager::Instance.get();
+    if (const auto* tree = PlayedLayout::Tree()) {
+        if (stack) stack->LocalLevel = true;  // played as a replay: no stake
+        Build(eng::InstantiateJson(*tree, nullptr, true, "the played layout"), "the played layout");
+        return;
+    }
     if (stack && stack->LocalLevel) {
         ReadLevel(stack->LocalLevelIndex);
         return;
@@ -51,17 +58,20 @@ void GameProcess::ReadLevel(int level) {
         eng::Log::Warn("LEVEL", "no layout for level " + std::to_string(level));
         return;
     }
-    Object* layout = Spawn(LevelList[static_cast<std::size_t>(level - 1)].path);
+    Build(Spawn(LevelList[static_cast<std::size_t>(level - 1)].path),
+          LevelList[static_cast<std::size_t>(level - 1)].path);
+}
+
+void GameProcess::Build(Object* layout, const std::string& source) {
     if (!layout) return;
     layout->transform().SetParent(Parent ? &Parent->transform() : nullptr, false);
     auto* reader = layout->GetComponent<LevelReader>();
     if (!reader || !reader->PigPanel) {
-        eng::Log::Warn("LEVEL", "layout of level " + std::to_string(level) + " has no pot panel");
+        eng::Log::Warn("LEVEL", source + " has no pot panel");
         return;
     }
     if (reader->NoOfChance < 1 || reader->NoOfChance > LevelReader::kMaxChances) {
-        eng::Log::Warn("LEVEL", LevelList[static_cast<std::size_t>(level - 1)].path +
-                                    ": LevelReader: field 'NoOfChance': " +
+        eng::Log::Warn("LEVEL", source + ": LevelReader: field 'NoOfChance': " +
                                     std::to_string(reader->NoOfChance) + " balls, expected 1 to " +
                                     std::to_string(LevelReader::kMaxChances) + "; level not built");
         eng::Destroy(layout);

@@ -56,6 +56,8 @@ class GameProcess : public eng::Component {
     static void Reflect(eng::TypeBuilder<GameProcess>& t);
 
   private:
+    // The rest of building, from the layout's root made under no parent.
+    void Build(eng::Object* layout, const std::string& source);
     void CreateRotationObject(eng::Object& pot);
     void DisplayRemainingBird();
     eng::Handle<eng::Object> PigPanel;

@@ -213,6 +213,11 @@ void MenuHandler::CreateSettingPanel() {
     if (StackManager* stack = Stack()) stack->Push(panel);
 }
 
+void MenuHandler::OpenWorkshop() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    gameObject().world().LoadScene("Workshop");
+}
+
 void MenuHandler::ShowLevelList() {
     if (SoundManager* s = Sound()) s->PlayUIClickSound();
     Object* panel = OpenPanel("MainMenu/LevelSelect", "LevelSelect", PanelParent(), false);
@@ -239,7 +244,8 @@ void MenuHandler::Reflect(eng::TypeBuilder<MenuHandler>& t) {
         .Method("Level", &MenuHandler::Level)
         .Method("MoreApp", &MenuHandler::MoreApp)
         .Method("ScoreCreater", &MenuHandler::ScoreCreater)
-        .Method("ShowLevelList", &MenuHandler::ShowLevelList);
+        .Method("ShowLevelList", &MenuHandler::ShowLevelList)
+        .Method("OpenWorkshop", &MenuHandler::OpenWorkshop);
     ReflectCoinsPanel(t);
 }
 

@@ -50,6 +50,8 @@ class MenuHandler : public eng::Component {
     void ScoreCreater();
     // Opens the level list of won levels.
     void ShowLevelList();
+    // The workshop scene, where the player makes levels.
+    void OpenWorkshop();
 
     // The coins-for-video panel (menu_coins.cpp). TapOnVideoBtn is for the
     // menu's coins button; the advertising facade calls RewardPlonkarooUser

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "game/common/ui_util.h"
 #include "game/services/ad_manager.h"
+#include "game/services/played_layout.h"
 #include "game/services/session.h"
 #include "game/services/sound_manager.h"
 #include "game/services/stack_manager.h"
@@ -64,7 +65,7 @@ void BackBtnController::YES() {
     if (stack) stack->LocalLevel = false;
     Click();
     eng::Destroy(Confirmation.get());
-    gameObject().world().LoadScene(SceneIndex::Menu);
+    LeaveLevel(gameObject().world());
     if (stack) stack->Clear();
 }
 

@@ -150,7 +150,7 @@ class Search {
     std::vector<LevelReport> Run() {
         for (auto& l : levels_) {
             Level* level = l.get();
-            pool_.Post([this, level] { OpenLevel(*level); });
+            Post([this, level] { OpenLevel(*level); });
         }
         pool_.WaitIdle();
         std::vector<LevelReport> out;
@@ -171,9 +171,23 @@ class Search {
     }
 
   private:
-    void Fault(Level& l, const std::string& what) {
+    void Fault(Level& l, const std::string& what, FaultDetail d = {}) {
         std::lock_guard lock(l.m);
-        l.report.faults.push_back("level " + std::to_string(l.report.source.level) + ": " + what);
+        d.text = "level " + std::to_string(l.report.source.level) + ": " + what;
+        l.report.faults.push_back(d.text);
+        l.report.details.push_back(std::move(d));
+    }
+
+    bool Cancelled() const { return o_.progress && o_.progress->cancel.load(); }
+
+    // Every task of the search goes through here, for the progress count
+    // and so that a cancelled search drops what it has not begun.
+    void Post(std::function<void()> task) {
+        if (o_.progress) ++o_.progress->posted;
+        pool_.Post([this, task = std::move(task)] {
+            if (!Cancelled()) task();
+            if (o_.progress) ++o_.progress->done;
+        });
     }
 
     // A session at the node's state: the prefix replayed, the next ball ready.
@@ -216,7 +230,7 @@ class Search {
         s.reset();
         for (int c = 0; c < pots; ++c) {
             Node n{{c}, {c}, {}, {}};
-            pool_.Post([this, &l, n] { SearchNode(l, n, nullptr); });
+            Post([this, &l, n] { SearchNode(l, n, nullptr); });
         }
     }
 
@@ -278,6 +292,7 @@ class Search {
         std::vector<ThrowSpec> candidates = Candidates(*s, target);
         long long trials = 0;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (Cancelled()) return;
             if (!s) s = Open(l, n, &why);
             if (!s) {
                 Fault(l, "case " + CaseName(Completed(l, n)) + ": " + why);
@@ -327,7 +342,7 @@ class Search {
             // chooser answers 0 beyond the answers it was given: this session
             // stands where the first child begins.
             for (std::size_t c = 1; c < children.size(); ++c)
-                pool_.Post([this, &l, k = children[c]] { SearchNode(l, k, nullptr); });
+                Post([this, &l, k = children[c]] { SearchNode(l, k, nullptr); });
             SearchNode(l, std::move(children[0]), std::move(s));
             return;
         }
@@ -339,8 +354,13 @@ class Search {
         long long lost = Factorial(pots - static_cast<int>(n.order.size()));
         std::string more =
             lost > 1 ? " (" + std::to_string(lost) + " cases begin " + CaseName(n.order) + ")" : "";
-        Fault(l, "case " + CaseName(Completed(l, n)) + ": no throw bursts pot '" + name +
-                     "' without touching another" + more);
+        FaultDetail d;
+        d.kind = FaultDetail::Kind::Order;
+        d.order = Completed(l, n);
+        Fault(l,
+              "case " + CaseName(d.order) + ": no throw bursts pot '" + name +
+                  "' without touching another" + more,
+              d);
     }
 
     // The node's order filled up with the remaining pots, for naming a case.
@@ -358,7 +378,7 @@ class Search {
             if (l.forgivenessQueued >= o_.forgivenessBudget) return;
             ++l.forgivenessQueued;
         }
-        pool_.Post([this, &l, n, found] {
+        Post([this, &l, n, found] {
             std::vector<ThrowSpec> nearby;
             for (float d : kPullOffsets) {
                 nearby.push_back({found.wait, found.pull + eng::Vec2{d, 0}, found.hold});
@@ -401,7 +421,7 @@ class Search {
         for (int w : kGridWaits)
             for (float a : {50.0f, 130.0f}) grid.push_back({w, PullPoint(centre, {a, 1.14f}), 4});
         for (const ThrowSpec& t : grid)
-            pool_.Post([this, &l, n, t] {
+            Post([this, &l, n, t] {
                 auto s2 = Open(l, n);
                 if (!s2) return;
                 ThrowResult r = s2->Throw(t, n.order.back(), false, o_.hangSeconds);
@@ -417,11 +437,19 @@ class Search {
                 std::string after = n.order.size() > 1
                                         ? ", after case " + CaseName(n.order) + " up to its last"
                                         : "";
-                l.report.faults.push_back(
-                    "level " + std::to_string(l.report.source.level) + ": a throw from " +
-                    Point(t.pull) + " rests at " + Point(r.restAt) + " after " +
-                    Fixed(static_cast<float>(o_.hangSeconds), 0) + " s (wait " +
-                    std::to_string(t.wait) + " frames" + after + ")");
+                FaultDetail d;
+                d.kind = FaultDetail::Kind::Rest;
+                d.order = n.order;
+                d.choices = n.choices;
+                d.throws = n.throws;
+                d.throws.push_back(t);
+                d.restAt = r.restAt;
+                d.text = "level " + std::to_string(l.report.source.level) + ": a throw from " +
+                         Point(t.pull) + " rests at " + Point(r.restAt) + " after " +
+                         Fixed(static_cast<float>(o_.hangSeconds), 0) + " s (wait " +
+                         std::to_string(t.wait) + " frames" + after + ")";
+                l.report.faults.push_back(d.text);
+                l.report.details.push_back(std::move(d));
             });
     }
 

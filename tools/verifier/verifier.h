@@ -10,6 +10,7 @@
 // Nodes are tasks of a thread pool shared by all levels.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@
 
 namespace verifier {
 
+// Shared with another thread while a search runs: the search counts its
+// tasks in `posted` and `done` (done / posted rises towards 1), and drops
+// the tasks it has not begun once `cancel` holds.
+struct VerifyProgress {
+    std::atomic<bool> cancel{false};
+    std::atomic<long long> posted{0}, done{0};
+};
+
 struct VerifyOptions {
     int threads = 2;          // 0: run on the calling thread
     double hangSeconds = 20;  // a flight longer than this is a fault
@@ -25,6 +34,7 @@ struct VerifyOptions {
     bool hangCheck = true;
     // Most throws whose forgiveness is measured per level (breadth first).
     int forgivenessBudget = 40;
+    VerifyProgress* progress = nullptr;  // optional, outlives the search
 };
 
 // One case's winning input: the chooser answers and the throws.
@@ -35,15 +45,28 @@ struct CaseSolution {
     std::vector<long long> pressFrames;  // absolute frame of each press
 };
 
+// What a fault is about, for showing it on the layout.
+struct FaultDetail {
+    enum class Kind { Order, Rest, Other } kind = Kind::Other;
+    std::string text;        // the line in `faults`
+    std::vector<int> order;  // Order: the case; Rest: the targets up to the throw's
+    // Rest: the throws that lead to the state (their chooser answers in
+    // `choices`) and then the throw whose ball rests at `restAt`.
+    std::vector<int> choices;
+    std::vector<ThrowSpec> throws;
+    eng::Vec2 restAt{};
+};
+
 struct LevelReport {
     LevelSource source;
     bool started = false;
     SceneFacts facts;
     int casesTotal = 0, casesWon = 0;
-    std::vector<std::string> faults;  // "level 7: ..."
-    std::vector<double> forgiveness;  // one per measured throw, 0..1
-    double difficulty = 0;            // 0 (forgiving) .. 10 (exacting)
-    double slowestFlight = 0;         // seconds, release to the end of the flight
+    std::vector<std::string> faults;   // "level 7: ..."
+    std::vector<FaultDetail> details;  // one per fault, in the same order
+    std::vector<double> forgiveness;   // one per measured throw, 0..1
+    double difficulty = 0;             // 0 (forgiving) .. 10 (exacting)
+    double slowestFlight = 0;          // seconds, release to the end of the flight
     long long trials = 0;
     std::map<std::vector<int>, CaseSolution> solutions;  // by case order
     bool passed() const { return started && faults.empty() && casesWon == casesTotal; }

@@ -1,0 +1,1035 @@
+#include "game/workshop/workshop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/share.h"
+#include "engine/render/camera.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/file_io.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
+#include "game/common/ui_util.h"
+#include "game/services/played_layout.h"
+#include "game/services/sound_manager.h"
+#include "game/workshop/share_code.h"
+#include "game/workshop/throw_pilot.h"
+
+namespace game::workshop {
+
+using eng::Object;
+namespace fs = std::filesystem;
+
+eng::Slot<Workshop> Workshop::Instance;
+
+namespace {
+
+constexpr float kCanvas = 50;  // field canvas units per world unit
+constexpr eng::Color kWarning{0.95f, 0.2f, 0.15f, 0.85f};
+constexpr eng::Color kSelected{1.0f, 0.93f, 0.55f, 1};
+constexpr eng::Color kEdgeColour{0.9f, 0.25f, 0.2f, 0.55f};
+constexpr float kKnobDistance = 0.6f;  // beyond the piece's right end, world units
+constexpr float kWarningSeconds = 2.0f;
+const char* const kDraft = "workshop-draft.json";
+
+void Click() {
+    if (SoundManager* s = SoundManager::Instance.get()) s->PlayUIClickSound();
+}
+
+fs::path LevelsFolder() {
+    return eng::DataFolder::path() / "levels";
+}
+
+eng::Vec2 PointerWorld() {
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) return {};
+    return cam->ScreenToWorldPoint(eng::Input::mousePosition()).xy();
+}
+
+bool ParseFloats(const std::string& text, std::vector<float>& out, std::size_t n) {
+    std::istringstream in(text);
+    out.clear();
+    float v;
+    while (in >> v) {
+        if (!std::isfinite(v)) return false;
+        out.push_back(v);
+    }
+    return out.size() == n && in.eof();
+}
+
+const char* SpriteOf(PieceKind k) {
+    switch (k) {
+        case PieceKind::Wall:
+            return "wall";
+        case PieceKind::Plank:
+            return "platform";
+        case PieceKind::Brick:
+            return "brick";
+        case PieceKind::Edge:
+            return "";
+        default:
+            return "pot";
+    }
+}
+
+// A rect child of `parent` with an image or a label.
+Object& MakeRect(Object& parent, const std::string& name, eng::Vec2 at, eng::Vec2 size) {
+    Object& o = eng::CurrentWorld().CreateObject(name, &parent.transform());
+    o.transform().MakeRect();
+    o.transform().SetAnchoredPosition(at);
+    o.transform().SetSizeDelta(size);
+    return o;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ saved levels
+
+bool ValidLevelName(const std::string& name) {
+    if (name.empty() || name.size() > 40 || name.front() == ' ' || name.back() == ' ') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == ' ' || c == '-' || c == '_';
+    });
+}
+
+std::vector<std::string> SavedLevels() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(LevelsFolder(), ec)) {
+        if (e.path().extension() != ".json") continue;
+        std::string name = e.path().stem().string();
+        if (ValidLevelName(name)) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool SaveLevel(const std::string& name, const Layout& l, const std::string& provenCode,
+               std::string* why) {
+    if (!ValidLevelName(name)) {
+        if (why)
+            *why =
+                "'" + name + "' cannot be a level's name (1 to 40 letters, digits, blanks, - or _)";
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(LevelsFolder(), ec);
+    nlohmann::json j = LayoutToJson(l);
+    j["proof"] = provenCode.empty() ? nlohmann::json{{"state", "unproven"}}
+                                    : nlohmann::json{{"state", "proven"}, {"code", provenCode}};
+    return eng::WriteFileAtomic(LevelsFolder() / (name + ".json"), j.dump(1) + "\n", why);
+}
+
+std::optional<Layout> LoadLevel(const std::string& name, std::string* provenCode,
+                                std::string* why) {
+    fs::path file = LevelsFolder() / (name + ".json");
+    std::string text, reason;
+    std::error_code ec;
+    if (!ValidLevelName(name) || (fs::file_size(file, ec) > kMaxLayoutFileBytes && !ec)) {
+        if (why) *why = file.string() + ": not a level file of the workshop";
+        return std::nullopt;
+    }
+    if (!eng::ReadFile(file, text, &reason)) {
+        if (why) *why = file.string() + ": " + reason;
+        return std::nullopt;
+    }
+    auto l = ParseLayoutText(text, &reason);
+    if (!l) {
+        if (why) *why = file.string() + ": " + reason;
+        return std::nullopt;
+    }
+    if (provenCode) {
+        provenCode->clear();
+        auto j = nlohmann::json::parse(text, nullptr, false);
+        // A proof counts only for the layout it was made for.
+        if (j.is_object() && j.contains("proof") && j["proof"].is_object() &&
+            j["proof"].value("state", "") == "proven" &&
+            j["proof"].value("code", "") == EncodeLevel(*l))
+            *provenCode = j["proof"].value("code", "");
+    }
+    return l;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Workshop::Awake() {
+    Instance.FillIfEmpty(this);
+}
+
+void Workshop::Start() {
+    prover_ = MakeProver();
+    LoadDraft();
+    Redraw();
+    if (status.empty())
+        SetStatus(
+            "Drag pieces from the palette into the field; press Prove when the level is ready");
+}
+
+void Workshop::OnDestroy() {
+    if (prover_) prover_->Cancel();
+}
+
+void Workshop::Update() {
+    PointerStep();
+    ProofStep();
+    if (warningPiece_ && drag_.what == Drag::What::None) {
+        warningTime_ -= static_cast<float>(eng::DeltaTime());
+        if (warningTime_ <= 0) {
+            warningPiece_.reset();
+            Redraw();
+        }
+    }
+    if (eng::Input::GetBackKeyDown()) {
+        if (question_)
+            CancelDelete();
+        else if (myLevels_)
+            CloseMyLevels();
+        else
+            Home();
+    }
+}
+
+// ------------------------------------------------------------------ changes
+
+void Workshop::Change(const Layout& next, const std::string& what) {
+    undo_.push_back(layout_);
+    if (undo_.size() > static_cast<std::size_t>(kUndoSteps)) undo_.erase(undo_.begin());
+    redo_.clear();
+    layout_ = next;
+    KeepDraft();
+    Redraw();
+    if (!what.empty()) SetStatus(what);
+}
+
+bool Workshop::Accept(Layout next, std::size_t piece, const std::string& what) {
+    if (auto why = PlacementProblem(next, piece)) {
+        Refuse(next.pieces[piece], *why);
+        return false;
+    }
+    warningPiece_.reset();
+    Change(next, what);
+    return true;
+}
+
+void Workshop::Refuse(const Piece& p, const std::string& why) {
+    ++refusals;
+    warningPiece_ = p;
+    warningTime_ = kWarningSeconds;
+    Redraw();
+    std::string label = Info(p.kind).label;
+    label[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[0])));
+    SetStatus("Cannot place the " + label + " there: " + why, true);
+}
+
+bool Workshop::Selected(std::size_t& i) const {
+    if (selected < 1 || selected > static_cast<int>(layout_.pieces.size())) return false;
+    i = static_cast<std::size_t>(selected - 1);
+    return true;
+}
+
+void Workshop::Place(std::string kindXY) {
+    std::istringstream in(kindXY);
+    std::string kind;
+    in >> kind;
+    std::string rest;
+    std::getline(in, rest);
+    std::vector<float> xy;
+    auto k = KindNamed(kind);
+    if (!k || !ParseFloats(rest, xy, 2)) {
+        SetStatus("Place needs a kind (pot, onoff, ring, wall, plank, brick, edge) and x y", true);
+        return;
+    }
+    if (layout_.pieces.size() >= static_cast<std::size_t>(kMaxPieces) ||
+        (MakePiece(*k, {}).isPot() && layout_.pots() >= kMaxPots)) {
+        Refuse(MakePiece(*k, {xy[0], xy[1]}),
+               layout_.pieces.size() >= static_cast<std::size_t>(kMaxPieces)
+                   ? "a level holds at most 40 pieces"
+                   : "a level holds at most 5 pots");
+        return;
+    }
+    Layout next = layout_;
+    next.pieces.push_back(MakePiece(*k, {xy[0], xy[1]}));
+    if (Accept(next, next.pieces.size() - 1, std::string(Info(*k).label) + " placed"))
+        selected = static_cast<int>(layout_.pieces.size());
+}
+
+void Workshop::Select(int piece) {
+    selected = piece >= 1 && piece <= static_cast<int>(layout_.pieces.size()) ? piece : 0;
+    Redraw();
+}
+
+void Workshop::Move(std::string xy) {
+    std::size_t i;
+    std::vector<float> v;
+    if (!Selected(i) || !ParseFloats(xy, v, 2)) {
+        SetStatus("Move needs a selected piece and x y", true);
+        return;
+    }
+    Layout next = layout_;
+    next.pieces[i].x = Snap(v[0]);
+    next.pieces[i].y = Snap(v[1]);
+    Accept(next, i, std::string(Info(next.pieces[i].kind).label) + " moved");
+}
+
+void Workshop::Turn(int steps) {
+    std::size_t i;
+    if (!Selected(i)) return;
+    if (!Info(layout_.pieces[i].kind).turns) {
+        SetStatus("Pots are round: they do not turn", true);
+        return;
+    }
+    Layout next = layout_;
+    Piece& p = next.pieces[i];
+    p.turn = ((p.turn + steps) % kTurnSteps + kTurnSteps) % kTurnSteps;
+    Accept(next, i,
+           std::string(Info(p.kind).label) + " turned to " + std::to_string(p.turn * kTurnStep) +
+               " degrees");
+}
+
+void Workshop::Resize(std::string wh) {
+    std::size_t i;
+    std::vector<float> v;
+    if (!Selected(i) || !ParseFloats(wh, v, 2) || !Info(layout_.pieces[i].kind).sized) {
+        SetStatus("Resize needs a selected block and its width and height", true);
+        return;
+    }
+    Layout next = layout_;
+    next.pieces[i].w = Snap(v[0]);
+    next.pieces[i].h = Snap(v[1]);
+    Accept(next, i, std::string(Info(next.pieces[i].kind).label) + " resized");
+}
+
+void Workshop::FlipSwing() {
+    std::size_t i;
+    if (!Selected(i) || layout_.pieces[i].kind != PieceKind::Brick) return;
+    Layout next = layout_;
+    next.pieces[i].left = !next.pieces[i].left;
+    Change(next,
+           next.pieces[i].left ? "The brick swings right first" : "The brick swings left first");
+}
+
+void Workshop::Remove() {
+    std::size_t i;
+    if (!Selected(i)) return;
+    Layout next = layout_;
+    std::string label = Info(next.pieces[i].kind).label;
+    next.pieces.erase(next.pieces.begin() + static_cast<std::ptrdiff_t>(i));
+    selected = 0;
+    Change(next, label + " removed");
+}
+
+void Workshop::SetBalls(int n) {
+    if (n < kMinBalls || n > kMaxBalls) {
+        SetStatus("A level gives 1 to 20 balls", true);
+        return;
+    }
+    if (n == layout_.balls) return;
+    Layout next = layout_;
+    next.balls = n;
+    Change(next, std::to_string(n) + (n == 1 ? " ball" : " balls"));
+}
+
+void Workshop::MoreBalls() {
+    Click();
+    SetBalls(std::min(kMaxBalls, layout_.balls + 1));
+}
+
+void Workshop::FewerBalls() {
+    Click();
+    SetBalls(std::max(kMinBalls, layout_.balls - 1));
+}
+
+void Workshop::Undo() {
+    if (undo_.empty()) return;
+    redo_.push_back(layout_);
+    layout_ = undo_.back();
+    undo_.pop_back();
+    if (selected > static_cast<int>(layout_.pieces.size())) selected = 0;
+    KeepDraft();
+    Redraw();
+    SetStatus("Undone");
+}
+
+void Workshop::Redo() {
+    if (redo_.empty()) return;
+    undo_.push_back(layout_);
+    layout_ = redo_.back();
+    redo_.pop_back();
+    if (selected > static_cast<int>(layout_.pieces.size())) selected = 0;
+    KeepDraft();
+    Redraw();
+    SetStatus("Redone");
+}
+
+void Workshop::Clear() {
+    Click();
+    Layout empty;
+    selected = 0;
+    levelName.clear();
+    Change(empty, "A new level");
+}
+
+// ------------------------------------------------------------------ pointer
+
+std::optional<std::size_t> Workshop::PieceAt(eng::Vec2 w) const {
+    // The topmost (last drawn) first.
+    for (std::size_t n = layout_.pieces.size(); n-- > 0;) {
+        const Piece& p = layout_.pieces[n];
+        eng::Vec2 d{w.x - p.centre().x, w.y - p.centre().y};
+        if (p.isPot()) {
+            if (d.x * d.x + d.y * d.y <= 0.5f * 0.5f) return n;
+            continue;
+        }
+        float a = -static_cast<float>(p.turn * kTurnStep) * 3.14159265f / 180;
+        float lx = d.x * std::cos(a) - d.y * std::sin(a),
+              ly = d.x * std::sin(a) + d.y * std::cos(a);
+        float hw = std::max(p.w * kGrid / 2, 0.15f), hh = std::max(p.h * kGrid / 2, 0.15f);
+        if (std::abs(lx) <= hw && std::abs(ly) <= hh) return n;
+    }
+    return std::nullopt;
+}
+
+std::optional<PieceKind> Workshop::PaletteAt(eng::Vec2 screen) const {
+    eng::Graphic* g = eng::UiSystem::Raycast(screen);
+    if (!g || !Palette) return std::nullopt;
+    for (eng::Transform* t = &g->transform(); t; t = t->parent())
+        if (t->parent() == &Palette->transform()) return KindNamed(t->gameObject().name());
+    return std::nullopt;
+}
+
+eng::Vec2 Workshop::KnobOf(const Piece& p) const {
+    float a = static_cast<float>(p.turn * kTurnStep) * 3.14159265f / 180;
+    float r = p.w * kGrid / 2 + (p.kind == PieceKind::Brick ? 0.6f : 0) + kKnobDistance;
+    return {p.centre().x + r * std::cos(a), p.centre().y + r * std::sin(a)};
+}
+
+void Workshop::PointerStep() {
+    if (question_ || myLevels_) return;
+    eng::Vec2 screen = eng::Input::mousePosition(), world = PointerWorld();
+    if (eng::Input::GetMouseButtonDown()) {
+        drag_ = {};
+        std::size_t sel;
+        if (auto kind = PaletteAt(screen)) {
+            drag_.what = Drag::What::New;
+            drag_.before = MakePiece(*kind, world);
+        } else if (eng::UiSystem::Raycast(screen)) {
+            return;  // a button's
+        } else if (Selected(sel) && Info(layout_.pieces[sel].kind).turns &&
+                   std::hypot(world.x - KnobOf(layout_.pieces[sel]).x,
+                              world.y - KnobOf(layout_.pieces[sel]).y) < 0.3f) {
+            drag_.what = Drag::What::Turn;
+            drag_.piece = sel;
+            drag_.before = layout_.pieces[sel];
+        } else if (auto at = PieceAt(world)) {
+            drag_.what = Drag::What::Move;
+            drag_.piece = *at;
+            drag_.before = layout_.pieces[*at];
+            drag_.grab = {world.x - drag_.before.centre().x, world.y - drag_.before.centre().y};
+            selected = static_cast<int>(*at) + 1;
+            Redraw();
+        } else if (selected) {
+            selected = 0;
+            Redraw();
+        }
+        return;
+    }
+    if (drag_.what == Drag::What::None) return;
+    // The piece as it would stand where the pointer is now.
+    Piece p = drag_.before;
+    if (drag_.what == Drag::What::Turn) {
+        float deg = std::atan2(world.y - p.centre().y, world.x - p.centre().x) * 180 / 3.14159265f;
+        p.turn = ((static_cast<int>(std::lround(deg / kTurnStep)) % kTurnSteps) + kTurnSteps) %
+                 kTurnSteps;
+    } else {
+        p.x = Snap(world.x - drag_.grab.x);
+        p.y = Snap(world.y - drag_.grab.y);
+    }
+    Layout next = layout_;
+    std::size_t index = drag_.piece;
+    if (drag_.what == Drag::What::New) {
+        next.pieces.push_back(p);
+        index = next.pieces.size() - 1;
+    } else {
+        next.pieces[index] = p;
+    }
+    bool overPalette = drag_.what != Drag::What::Turn && PaletteAt(screen).has_value();
+    if (!eng::Input::GetMouseButtonUp()) {
+        bool bad = !overPalette && PlacementProblem(next, index).has_value();
+        // While dragging, the piece follows the pointer; a bad spot shows in
+        // the warning colour.
+        if (drag_.what != Drag::What::New) {
+            Layout shown = layout_;
+            layout_ = next;
+            warningPiece_.reset();
+            if (bad) warningPiece_ = p;
+            Redraw();
+            layout_ = shown;
+        } else {
+            warningPiece_ = p;
+            Redraw();
+            if (!bad) {
+                // A good spot for a new piece: drawn plainly over the field.
+                warningPiece_.reset();
+                Layout shown = layout_;
+                layout_ = next;
+                Redraw();
+                layout_ = shown;
+            }
+        }
+        return;
+    }
+    Drag done = drag_;
+    drag_ = {};
+    warningPiece_.reset();
+    if (overPalette) {
+        if (done.what == Drag::What::Move) {
+            selected = static_cast<int>(done.piece) + 1;
+            Remove();
+        } else {
+            Redraw();
+        }
+        return;
+    }
+    if (done.what == Drag::What::New) {
+        if (layout_.pieces.size() >= static_cast<std::size_t>(kMaxPieces) ||
+            (p.isPot() && layout_.pots() >= kMaxPots)) {
+            Refuse(p,
+                   p.isPot() ? "a level holds at most 5 pots" : "a level holds at most 40 pieces");
+            return;
+        }
+        if (Accept(next, index, std::string(Info(p.kind).label) + " placed"))
+            selected = static_cast<int>(layout_.pieces.size());
+        Redraw();
+        return;
+    }
+    if (p == done.before) {
+        Redraw();
+        return;
+    }
+    Accept(
+        next, index,
+        std::string(Info(p.kind).label) + (done.what == Drag::What::Turn ? " turned" : " moved"));
+    Redraw();
+}
+
+// ------------------------------------------------------------------ drawing
+
+void Workshop::Redraw() {
+    pieceCount = static_cast<int>(layout_.pieces.size());
+    balls = layout_.balls;
+    undoSteps = static_cast<int>(undo_.size());
+    redoSteps = static_cast<int>(redo_.size());
+    if (BallsLabel) BallsLabel->text = std::to_string(layout_.balls);
+    if (NameLabel) NameLabel->text = levelName.empty() ? "New level" : levelName;
+    for (auto& h : drawn_)
+        if (Object* o = h.get()) eng::Destroy(o);
+    drawn_.clear();
+    Object* field = Field.get();
+    if (!field) return;
+    // Faults are shown on the layout they were found in.
+    const bool faultShown =
+        result_ && !result_->proven && !result_->faults.empty() && proved_ == layout_;
+    const ProofFault* fault = faultShown ? &result_->faults.front() : nullptr;
+    int potNo = 0;
+    auto draw = [&](const Piece& p, std::size_t index, bool warning, bool isSelected) {
+        eng::Vec2 at{p.x * kGrid * kCanvas, p.y * kGrid * kCanvas};
+        if (p.isPot()) ++potNo;
+        std::string name = "Piece" + std::to_string(index + 1);
+        if (p.kind == PieceKind::RingPot) {
+            Object& ring = MakeRect(*field, name + "Ring", at, {125, 125});
+            auto* img = ring.AddComponent<eng::Image>();
+            img->sprite = eng::Sprite{"ring"};
+            img->raycastTarget = false;
+            img->color = warning ? kWarning : eng::Color{1, 1, 1, 0.8f};
+            drawn_.push_back(ring.handle());
+        }
+        eng::Vec2 size =
+            p.isPot() ? eng::Vec2{45, 45} : eng::Vec2{p.w * kGrid * kCanvas, p.h * kGrid * kCanvas};
+        Object& o = MakeRect(*field, name, at, size);
+        o.transform().SetLocalRotation(static_cast<float>(p.turn * kTurnStep));
+        auto* img = o.AddComponent<eng::Image>();
+        img->sprite = eng::Sprite{SpriteOf(p.kind)};
+        img->raycastTarget = false;
+        eng::Color c = p.kind == PieceKind::Edge ? kEdgeColour : eng::Color{};
+        if (p.kind == PieceKind::OnOffPot) c.a = 0.55f;
+        if (isSelected) c = {c.r * kSelected.r, c.g * kSelected.g, c.b * kSelected.b, c.a};
+        if (fault && fault->kind == ProofFault::Kind::Order && p.isPot() && !fault->order.empty() &&
+            fault->order.front() == potNo - 1)
+            c = {1.0f, 0.55f, 0.1f, 1};
+        img->color = warning ? kWarning : c;
+        drawn_.push_back(o.handle());
+        if (p.isPot() && !warning) {
+            // Pots carry their number, the one the proof's orders use.
+            Object& label = MakeRect(*field, name + "No", {at.x, at.y + 36}, {60, 30});
+            auto* t = label.AddComponent<eng::Text>();
+            t->text = std::to_string(potNo);
+            if (fault && fault->kind == ProofFault::Kind::Order) {
+                auto it = std::find(fault->order.begin(), fault->order.end(), potNo - 1);
+                if (it != fault->order.end())
+                    t->text = std::to_string(potNo) + " (" +
+                              std::to_string(it - fault->order.begin() + 1) + ".)";
+            }
+            t->fontSize = 22;
+            t->bold = true;
+            t->alignment = eng::TextAnchor::MiddleCenter;
+            t->wrap = false;
+            t->color = {1, 1, 1, 1};
+            drawn_.push_back(label.handle());
+        }
+        if (isSelected && Info(p.kind).turns) {
+            eng::Vec2 k = KnobOf(p);
+            Object& knob = MakeRect(*field, "TurnKnob", {k.x * kCanvas, k.y * kCanvas}, {26, 26});
+            auto* ki = knob.AddComponent<eng::Image>();
+            ki->sprite = eng::Sprite{"aim_dot"};
+            ki->raycastTarget = false;
+            ki->color = {1, 0.85f, 0.2f, 1};
+            drawn_.push_back(knob.handle());
+        }
+    };
+    for (std::size_t i = 0; i < layout_.pieces.size(); ++i)
+        draw(layout_.pieces[i], i, false, static_cast<int>(i) + 1 == selected);
+    if (warningPiece_) draw(*warningPiece_, layout_.pieces.size(), true, false);
+    if (fault && fault->kind == ProofFault::Kind::Rest) {
+        // Where the ball came to rest, and the pull that threw it.
+        Object& rest = MakeRect(*field, "RestingBall",
+                                {fault->restAt.x * kCanvas, fault->restAt.y * kCanvas}, {40, 40});
+        auto* img = rest.AddComponent<eng::Image>();
+        img->sprite = eng::Sprite{"ball"};
+        img->raycastTarget = false;
+        img->color = kWarning;
+        drawn_.push_back(rest.handle());
+        Object& ring = MakeRect(*field, "RestingMark",
+                                {fault->restAt.x * kCanvas, fault->restAt.y * kCanvas}, {90, 90});
+        auto* ri = ring.AddComponent<eng::Image>();
+        ri->sprite = eng::Sprite{"ring"};
+        ri->raycastTarget = false;
+        ri->color = kWarning;
+        drawn_.push_back(ring.handle());
+        if (!fault->pulls.empty()) {
+            eng::Vec2 pull = fault->pulls.back();
+            Object& at =
+                MakeRect(*field, "RestingPull", {pull.x * kCanvas, pull.y * kCanvas}, {28, 28});
+            auto* pi = at.AddComponent<eng::Image>();
+            pi->sprite = eng::Sprite{"aim_dot"};
+            pi->raycastTarget = false;
+            pi->color = kWarning;
+            drawn_.push_back(at.handle());
+        }
+    }
+    if (ReplayButton) ReplayButton->SetActive(fault && fault->kind == ProofFault::Kind::Rest);
+}
+
+void Workshop::SetStatus(const std::string& text, bool warning) {
+    status = text;
+    if (Status) {
+        Status->text = text;
+        Status->color = warning ? eng::Color{1, 0.55f, 0.45f, 1} : eng::Color{1, 1, 1, 1};
+    }
+    eng::Log::Write("WORKSHOP " + text);
+}
+
+// ------------------------------------------------------------------- proof
+
+void Workshop::Prove() {
+    Click();
+    if (!prover_) {
+        SetStatus("Proving is not available in this build", true);
+        return;
+    }
+    if (auto problem = LayoutProblem(layout_)) {
+        SetStatus("Cannot prove: " + *problem, true);
+        return;
+    }
+    if (layout_.pots() == 0) {
+        SetStatus("Cannot prove: the level has no pot", true);
+        return;
+    }
+    result_.reset();
+    proved_ = layout_;
+    prover_->Start(layout_);
+    proofState = "running";
+    proofProgress = 0;
+    if (ProofBar) ProofBar->SetActive(true);
+    Redraw();
+    SetStatus("Proving: every order of the pots, every kind of miss...");
+}
+
+void Workshop::CancelProof() {
+    Click();
+    if (prover_ && prover_->running()) prover_->Cancel();
+}
+
+void Workshop::AwaitProof() {
+    while (prover_ && proofState == "running" && prover_->running()) SDL_Delay(10);
+    ProofStep();
+}
+
+void Workshop::ProofStep() {
+    if (!prover_ || proofState != "running") return;
+    proofProgress = prover_->progress();
+    if (ProofBar)
+        if (Object* fill = ProofBar->Find("Fill"))
+            if (auto* img = fill->GetComponent<eng::Image>()) img->fillAmount = proofProgress;
+    auto r = prover_->Poll();
+    if (!r) return;
+    result_ = std::move(*r);
+    if (ProofBar) ProofBar->SetActive(false);
+    proofProgress = 1;
+    proofState = result_->cancelled ? "cancelled" : result_->proven ? "proven" : "failed";
+    if (result_->proven && proved_ == layout_ && !levelName.empty()) {
+        std::string why;
+        if (!SaveLevel(levelName, layout_, EncodeLevel(layout_), &why)) SetStatus(why, true);
+    }
+    Redraw();
+    char secs[32];
+    std::snprintf(secs, sizeof secs, " (%.1f s)", result_->seconds);
+    SetStatus(ResultLine(*result_) + (result_->cancelled ? "" : secs), !result_->proven);
+    if (!result_->proven)
+        for (const auto& f : result_->faults) eng::Log::Write("WORKSHOP fault: " + f.text);
+}
+
+// --------------------------------------------------------------- levels
+
+std::string Workshop::NewName() const {
+    std::vector<std::string> names = SavedLevels();
+    for (int n = 1;; ++n) {
+        std::string name = "Level " + std::to_string(n);
+        if (std::find(names.begin(), names.end(), name) == names.end()) return name;
+    }
+}
+
+void Workshop::Save() {
+    Click();
+    SaveAs(levelName.empty() ? NewName() : levelName);
+}
+
+void Workshop::SaveAs(std::string name) {
+    bool proven = result_ && result_->proven && proved_ == layout_;
+    std::string why;
+    if (!SaveLevel(name, layout_, proven ? EncodeLevel(layout_) : "", &why)) {
+        SetStatus("Not saved: " + why, true);
+        return;
+    }
+    levelName = name;
+    Redraw();
+    SetStatus("Saved as \"" + name + "\"" + (proven ? " (proven)" : ""));
+}
+
+void Workshop::Open(std::string name) {
+    std::string proven, why;
+    auto l = LoadLevel(name, &proven, &why);
+    if (!l) {
+        SetStatus("Cannot open: " + why, true);
+        return;
+    }
+    CloseMyLevels();
+    selected = 0;
+    levelName = name;
+    result_.reset();
+    proofState = proven.empty() ? "none" : "proven";
+    if (!proven.empty()) {
+        result_ = ProofResult{};
+        result_->proven = true;
+        proved_ = *l;
+    }
+    Change(*l, "Opened \"" + name + "\"" + (proven.empty() ? "" : " (proven)"));
+}
+
+void Workshop::Rename(std::string name) {
+    if (levelName.empty()) {
+        SaveAs(name);
+        return;
+    }
+    if (!ValidLevelName(name)) {
+        SetStatus(
+            "'" + name + "' cannot be a level's name (1 to 40 letters, digits, blanks, - or _)",
+            true);
+        return;
+    }
+    std::error_code ec;
+    fs::path from = LevelsFolder() / (levelName + ".json"), to = LevelsFolder() / (name + ".json");
+    if (fs::exists(to, ec)) {
+        SetStatus("There is a level called \"" + name + "\" already", true);
+        return;
+    }
+    fs::rename(from, to, ec);
+    if (ec) {
+        SaveAs(name);
+        return;
+    }
+    levelName = name;
+    Redraw();
+    SetStatus("Renamed to \"" + name + "\"");
+}
+
+void Workshop::DeleteLevel(std::string name) {
+    Click();
+    if (!ValidLevelName(name)) return;
+    pendingDelete_ = name;
+    Object* parent = Panels ? Panels.get() : nullptr;
+    Object* q = MakePanel("Workshop/Question", "DeleteQuestion",
+                          parent ? &parent->transform() : nullptr, false);
+    if (!q) return;
+    question_ = q;
+    SetText(q->Find("Content/Message"), "Delete \"" + name + "\"? It cannot be brought back.");
+    BindButton(q, "Content/Yes", [this] { ConfirmDelete(); });
+    BindButton(q, "Content/No", [this] { CancelDelete(); });
+    SetStatus("Delete \"" + name + "\"?");
+}
+
+void Workshop::ConfirmDelete() {
+    if (pendingDelete_.empty()) return;
+    std::error_code ec;
+    fs::remove(LevelsFolder() / (pendingDelete_ + ".json"), ec);
+    if (pendingDelete_ == levelName) levelName.clear();
+    SetStatus("Deleted \"" + pendingDelete_ + "\"");
+    pendingDelete_.clear();
+    if (Object* q = question_.get()) eng::Destroy(q);
+    if (Object* p = myLevels_.get()) FillMyLevels(*p);
+    Redraw();
+}
+
+void Workshop::CancelDelete() {
+    pendingDelete_.clear();
+    if (Object* q = question_.get()) eng::Destroy(q);
+}
+
+void Workshop::ShowMyLevels() {
+    Click();
+    if (myLevels_) return;
+    Object* parent = Panels ? Panels.get() : nullptr;
+    Object* p =
+        MakePanel("Workshop/MyLevels", "MyLevels", parent ? &parent->transform() : nullptr, false);
+    if (!p) return;
+    myLevels_ = p;
+    BindButton(p, "Content/Close", [this] { CloseMyLevels(); });
+    FillMyLevels(*p);
+}
+
+void Workshop::FillMyLevels(Object& panel) {
+    Object* list = panel.Find("Content/List");
+    if (!list) return;
+    for (auto* t : list->transform().children()) eng::Destroy(&t->gameObject());
+    std::vector<std::string> names = SavedLevels();
+    SetText(panel.Find("Content/Empty"), names.empty() ? "No levels saved yet: press Save" : "");
+    float y = 0;
+    for (std::size_t i = 0; i < names.size() && i < 6; ++i, y -= 62) {
+        const std::string name = names[i];
+        std::string proven, why;
+        auto l = LoadLevel(name, &proven, &why);
+        Object* row = Spawn("Workshop/LevelRow");
+        if (!row) break;
+        row->SetName("Row" + std::to_string(i + 1));
+        row->transform().SetParent(&list->transform(), false);
+        row->transform().SetAnchoredPosition({0, y});
+        SetText(row->Find("Name"), name);
+        SetText(row->Find("State"), !l ? "unreadable" : proven.empty() ? "not proven" : "proven");
+        BindButton(row, "Play", [this, name] { PlayLevel(name); });
+        BindButton(row, "Edit", [this, name] { Open(name); });
+        BindButton(row, "Delete", [this, name] { DeleteLevel(name); });
+    }
+}
+
+void Workshop::CloseMyLevels() {
+    if (Object* p = myLevels_.get()) eng::Destroy(p);
+}
+
+void Workshop::PlayLevel(std::string name) {
+    Open(name);
+    Try();
+}
+
+// ------------------------------------------------------------- play, share
+
+void Workshop::Try() {
+    Click();
+    if (auto problem = LayoutProblem(layout_)) {
+        SetStatus("Cannot try: " + *problem, true);
+        return;
+    }
+    if (layout_.pots() == 0) {
+        SetStatus("Cannot try: the level has no pot", true);
+        return;
+    }
+    KeepDraft();
+    PlayedLayout::Set(LevelTemplate(layout_, levelName.empty() ? "Workshop" : levelName),
+                      "Workshop");
+    gameObject().world().LoadScene(1);
+}
+
+void Workshop::ReplayFault() {
+    Click();
+    if (!result_ || result_->faults.empty() ||
+        result_->faults.front().kind != ProofFault::Kind::Rest || !(proved_ == layout_))
+        return;
+    KeepDraft();
+    PlayedLayout::Set(LevelTemplate(layout_, "Workshop"), "Workshop");
+    StartThrowReplay(result_->faults.front());
+    gameObject().world().LoadScene(1);
+}
+
+void Workshop::Share() {
+    Click();
+    bool proven = result_ && result_->proven && proved_ == layout_;
+    if (!proven) {
+        SetStatus("Only a proven level can be shared: press Prove first", true);
+        return;
+    }
+    code = EncodeLevel(layout_);
+    if (eng::Platform::Name() == "android") {
+        eng::Share::ShareText("A Plonkaroo level for you: " + code);
+        SetStatus("Shared the level's code");
+        return;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(code.c_str()) == 0)
+        SetStatus("The level's code is on the clipboard: " + code);
+    else
+        SetStatus("The level's code: " + code);
+}
+
+void Workshop::Import(std::string text) {
+    std::string why;
+    auto l = DecodeLevel(NormaliseCode(text), &why);
+    if (l)
+        if (auto problem = LayoutProblem(*l)) {
+            why = "the level cannot be played: " + *problem;
+            l.reset();
+        }
+    if (!l) {
+        SetStatus("Not imported: " + why, true);
+        return;
+    }
+    selected = 0;
+    result_.reset();
+    proofState = "none";
+    levelName = NewName();
+    Change(*l, "");
+    std::string saveWhy;
+    if (!SaveLevel(levelName, layout_, "", &saveWhy)) {
+        SetStatus("Imported, but not saved: " + saveWhy, true);
+        return;
+    }
+    // A code from elsewhere is proven again here before it counts.
+    SetStatus("Imported as \"" + levelName + "\"; press Prove to prove it on this machine");
+}
+
+void Workshop::ImportClipboard() {
+    Click();
+    char* text = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetClipboardText() : nullptr;
+    std::string pasted = text ? text : "";
+    SDL_free(text);
+    if (pasted.empty()) {
+        SetStatus("The clipboard holds no level code", true);
+        return;
+    }
+    Import(pasted.substr(0, 4 * kMaxCodeLength));
+}
+
+void Workshop::Home() {
+    Click();
+    KeepDraft();
+    gameObject().world().LoadScene(0);
+}
+
+// -------------------------------------------------------------- the draft
+
+void Workshop::KeepDraft() {
+    nlohmann::json j = LayoutToJson(layout_);
+    j["name"] = levelName;
+    std::string why;
+    if (!eng::WriteFileAtomic(eng::DataFolder::path() / kDraft, j.dump() + "\n", &why))
+        eng::Log::Warn("WORKSHOP", "cannot keep the draft: " + why);
+}
+
+void Workshop::LoadDraft() {
+    std::string text;
+    fs::path file = eng::DataFolder::path() / kDraft;
+    std::error_code ec;
+    if (!fs::exists(file, ec) || !eng::ReadFile(file, text)) return;
+    std::string why;
+    auto l = ParseLayoutText(text, &why);
+    if (!l) {
+        eng::Log::Warn("WORKSHOP", file.string() + ": " + why + "; starting with an empty level");
+        return;
+    }
+    layout_ = *l;
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_object() && j.contains("name") && j["name"].is_string() &&
+        ValidLevelName(j["name"].get<std::string>())) {
+        levelName = j["name"].get<std::string>();
+        std::string proven;
+        if (auto saved = LoadLevel(levelName, &proven, nullptr);
+            saved && *saved == layout_ && !proven.empty()) {
+            result_ = ProofResult{};
+            result_->proven = true;
+            proved_ = layout_;
+            proofState = "proven";
+        }
+    }
+}
+
+void Workshop::Reflect(eng::TypeBuilder<Workshop>& t) {
+    t.Field("Field", &Workshop::Field)
+        .Field("Palette", &Workshop::Palette)
+        .Field("Status", &Workshop::Status)
+        .Field("BallsLabel", &Workshop::BallsLabel)
+        .Field("NameLabel", &Workshop::NameLabel)
+        .Field("ProofBar", &Workshop::ProofBar)
+        .Field("ReplayButton", &Workshop::ReplayButton)
+        .Field("Panels", &Workshop::Panels)
+        .Field("pieceCount", &Workshop::pieceCount)
+        .Field("balls", &Workshop::balls)
+        .Field("selected", &Workshop::selected)
+        .Field("refusals", &Workshop::refusals)
+        .Field("status", &Workshop::status)
+        .Field("levelName", &Workshop::levelName)
+        .Field("proofState", &Workshop::proofState)
+        .Field("proofProgress", &Workshop::proofProgress)
+        .Field("code", &Workshop::code)
+        .Field("undoSteps", &Workshop::undoSteps)
+        .Field("redoSteps", &Workshop::redoSteps)
+        .Method("Place", &Workshop::Place)
+        .Method("Select", &Workshop::Select)
+        .Method("Move", &Workshop::Move)
+        .Method("Turn", &Workshop::Turn)
+        .Method("Resize", &Workshop::Resize)
+        .Method("FlipSwing", &Workshop::FlipSwing)
+        .Method("Remove", &Workshop::Remove)
+        .Method("SetBalls", &Workshop::SetBalls)
+        .Method("MoreBalls", &Workshop::MoreBalls)
+        .Method("FewerBalls", &Workshop::FewerBalls)
+        .Method("Undo", &Workshop::Undo)
+        .Method("Redo", &Workshop::Redo)
+        .Method("Clear", &Workshop::Clear)
+        .Method("Save", &Workshop::Save)
+        .Method("SaveAs", &Workshop::SaveAs)
+        .Method("Open", &Workshop::Open)
+        .Method("Rename", &Workshop::Rename)
+        .Method("DeleteLevel", &Workshop::DeleteLevel)
+        .Method("ConfirmDelete", &Workshop::ConfirmDelete)
+        .Method("CancelDelete", &Workshop::CancelDelete)
+        .Method("ShowMyLevels", &Workshop::ShowMyLevels)
+        .Method("CloseMyLevels", &Workshop::CloseMyLevels)
+        .Method("PlayLevel", &Workshop::PlayLevel)
+        .Method("Prove", &Workshop::Prove)
+        .Method("CancelProof", &Workshop::CancelProof)
+        .Method("AwaitProof", &Workshop::AwaitProof)
+        .Method("Try", &Workshop::Try)
+        .Method("ReplayFault", &Workshop::ReplayFault)
+        .Method("Share", &Workshop::Share)
+        .Method("Import", &Workshop::Import)
+        .Method("ImportClipboard", &Workshop::ImportClipboard)
+        .Method("Home", &Workshop::Home);
+}
+
+PLONK_REGISTER(Workshop)
+
+}  // namespace game::workshop

@@ -311,4 +311,24 @@ expect pref Vombleton == 300
     ASSERT_EQ(status, 0) << run2.errors();
 }
 
+// The example levels shipped in assets/workshop/examples, made in the
+// workshop by the scripts in tools/workshop, are proven, and their files
+// say so for exactly their layouts.
+TEST_F(WorkshopScene, TheShippedExampleLevelsAreProven) {
+    int checked = 0;
+    for (const auto& e :
+         fs::directory_iterator(fs::path(PLONK_SOURCE_DIR) / "assets" / "workshop" / "examples")) {
+        std::string text = game_run::ReadAll(e.path()), why;
+        auto l = ws::ParseLayoutText(text, &why);
+        ASSERT_TRUE(l) << e.path() << ": " << why;
+        Json j = Json::parse(text);
+        EXPECT_EQ(j["proof"]["code"], ws::EncodeLevel(*l)) << e.path();
+        ws::ProofResult r = verifier::ProveLayout(*l, {.threads = 6});
+        EXPECT_TRUE(r.proven) << e.path() << ": " << ws::ResultLine(r)
+                              << (r.faults.empty() ? "" : " " + r.faults.front().text);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 10);
+}
+
 }  // namespace

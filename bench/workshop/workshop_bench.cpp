@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
     fs::remove_all(data);
     fs::create_directories(data / "levels");
     fs::copy_file(file, data / "levels" / "Bench.json");
-    eng::Context context({.dataDir = data});
+    eng::ContextOptions options;
+    options.dataDir = data;
+    eng::Context context(options);
     eng::WorldSpec spec;
     spec.target = eng::WorldSpec::Target::OffScreen;
     auto world = eng::MakeWorld(spec);

@@ -16,6 +16,7 @@
 #include "engine/storage/file_io.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "game/common/defs.h"
 #include "game/common/ui_util.h"
 #include "game/services/played_layout.h"
 #include "game/services/sound_manager.h"
@@ -862,7 +863,7 @@ void Workshop::Try() {
     KeepDraft();
     PlayedLayout::Set(LevelTemplate(layout_, levelName.empty() ? "Workshop" : levelName),
                       "Workshop");
-    gameObject().world().LoadScene(1);
+    gameObject().world().LoadScene(SceneIndex::Level);
 }
 
 void Workshop::ReplayFault() {
@@ -873,7 +874,7 @@ void Workshop::ReplayFault() {
     KeepDraft();
     PlayedLayout::Set(LevelTemplate(layout_, "Workshop"), "Workshop");
     StartThrowReplay(result_->faults.front());
-    gameObject().world().LoadScene(1);
+    gameObject().world().LoadScene(SceneIndex::Level);
 }
 
 void Workshop::Share() {
@@ -936,7 +937,7 @@ void Workshop::ImportClipboard() {
 void Workshop::Home() {
     Click();
     KeepDraft();
-    gameObject().world().LoadScene(0);
+    gameObject().world().LoadScene(SceneIndex::Menu);
 }
 
 // -------------------------------------------------------------- the draft

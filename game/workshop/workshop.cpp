@@ -348,26 +348,23 @@ void Workshop::FewerBalls() {
     SetBalls(std::max(kMinBalls, layout_.balls - 1));
 }
 
-void Workshop::Undo() {
-    if (undo_.empty()) return;
-    redo_.push_back(layout_);
-    layout_ = undo_.back();
-    undo_.pop_back();
+void Workshop::StepHistory(std::vector<Layout>& from, std::vector<Layout>& to, const char* done) {
+    if (from.empty()) return;
+    to.push_back(layout_);
+    layout_ = from.back();
+    from.pop_back();
     if (selected > static_cast<int>(layout_.pieces.size())) selected = 0;
     KeepDraft();
     Redraw();
-    SetStatus("Undone");
+    SetStatus(done);
+}
+
+void Workshop::Undo() {
+    StepHistory(undo_, redo_, "Undone");
 }
 
 void Workshop::Redo() {
-    if (redo_.empty()) return;
-    undo_.push_back(layout_);
-    layout_ = redo_.back();
-    redo_.pop_back();
-    if (selected > static_cast<int>(layout_.pieces.size())) selected = 0;
-    KeepDraft();
-    Redraw();
-    SetStatus("Redone");
+    StepHistory(redo_, undo_, "Redone");
 }
 
 void Workshop::Clear() {

@@ -122,6 +122,8 @@ class Workshop : public eng::Component {
     };
 
     void Change(const Layout& next, const std::string& what);
+    // Undo and Redo: back to `from`'s last layout, the current one kept in `to`.
+    void StepHistory(std::vector<Layout>& from, std::vector<Layout>& to, const char* done);
     bool Accept(Layout next, std::size_t piece, const std::string& what);
     void Refuse(const Piece& p, const std::string& why);
     void Redraw();

@@ -537,6 +537,12 @@ void Workshop::Redraw() {
         result_ && !result_->proven && !result_->faults.empty() && proved_ == layout_;
     const ProofFault* fault = faultShown ? &result_->faults.front() : nullptr;
     int potNo = 0;
+    struct Number {
+        std::string name;
+        eng::Vec2 at;
+        int no;
+    };
+    std::vector<Number> numbers;  // drawn last, over the pieces
     auto draw = [&](const Piece& p, std::size_t index, bool warning, bool isSelected) {
         eng::Vec2 at{p.x * kGrid * kCanvas, p.y * kGrid * kCanvas};
         if (p.isPot()) ++potNo;
@@ -564,24 +570,7 @@ void Workshop::Redraw() {
             c = {1.0f, 0.55f, 0.1f, 1};
         img->color = warning ? kWarning : c;
         drawn_.push_back(o.handle());
-        if (p.isPot() && !warning) {
-            // Pots carry their number, the one the proof's orders use.
-            Object& label = MakeRect(*field, name + "No", {at.x, at.y + 36}, {60, 30});
-            auto* t = label.AddComponent<eng::Text>();
-            t->text = std::to_string(potNo);
-            if (fault && fault->kind == ProofFault::Kind::Order) {
-                auto it = std::find(fault->order.begin(), fault->order.end(), potNo - 1);
-                if (it != fault->order.end())
-                    t->text = std::to_string(potNo) + " (" +
-                              std::to_string(it - fault->order.begin() + 1) + ".)";
-            }
-            t->fontSize = 22;
-            t->bold = true;
-            t->alignment = eng::TextAnchor::MiddleCenter;
-            t->wrap = false;
-            t->color = {1, 1, 1, 1};
-            drawn_.push_back(label.handle());
-        }
+        if (p.isPot() && !warning) numbers.push_back({name + "No", {at.x, at.y + 40}, potNo});
         if (isSelected && Info(p.kind).turns) {
             eng::Vec2 k = KnobOf(p);
             Object& knob = MakeRect(*field, "TurnKnob", {k.x * kCanvas, k.y * kCanvas}, {26, 26});
@@ -595,6 +584,23 @@ void Workshop::Redraw() {
     for (std::size_t i = 0; i < layout_.pieces.size(); ++i)
         draw(layout_.pieces[i], i, false, static_cast<int>(i) + 1 == selected);
     if (warningPiece_) draw(*warningPiece_, layout_.pieces.size(), true, false);
+    // Pots carry their number, the one the proof's orders use, on a dark
+    // pill so that it reads over clouds and sun.
+    for (const Number& n : numbers) {
+        Object& label = MakeRect(*field, n.name, n.at, {36, 30});
+        auto* pill = label.AddComponent<eng::Image>();
+        pill->sprite = eng::Sprite{"label_pill"};
+        pill->raycastTarget = false;
+        Object& shown = MakeRect(label, "Text", {0, 0}, {36, 30});
+        auto* t = shown.AddComponent<eng::Text>();
+        t->text = std::to_string(n.no);
+        t->fontSize = 22;
+        t->bold = true;
+        t->alignment = eng::TextAnchor::MiddleCenter;
+        t->wrap = false;
+        t->color = {1, 1, 1, 1};
+        drawn_.push_back(label.handle());
+    }
     if (fault && fault->kind == ProofFault::Kind::Rest) {
         // Where the ball came to rest, and the pull that threw it.
         Object& rest = MakeRect(*field, "RestingBall",

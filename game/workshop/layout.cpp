@@ -334,7 +334,7 @@ std::optional<Layout> LayoutFromJson(const json& j, std::string* why) {
         return std::nullopt;
     };
     if (!j.is_object()) return fail("not a level (expected an object)");
-    if (j.value("format", std::string()) != "plonkaroo-level")
+    if (TextAt(j, "format") != "plonkaroo-level")
         return fail("not a level (\"format\" is not \"plonkaroo-level\")");
     if (!j.contains("version") || !j["version"].is_number_integer())
         return fail("'version' is missing or not a whole number");
@@ -358,9 +358,7 @@ std::optional<Layout> LayoutFromJson(const json& j, std::string* why) {
         const json& o = pieces[i];
         std::string at = "piece " + std::to_string(i + 1) + ": ", w;
         if (!o.is_object()) return fail(at + "not an object");
-        auto kind = o.contains("kind") && o["kind"].is_string()
-                        ? KindNamed(o["kind"].get<std::string>())
-                        : std::nullopt;
+        auto kind = KindNamed(TextAt(o, "kind"));
         if (!kind)
             return fail(at + "'kind' is not one of pot, onoff, ring, wall, plank, brick, edge");
         Piece p = MakePiece(*kind, {});
@@ -389,6 +387,12 @@ std::optional<Layout> LayoutFromJson(const json& j, std::string* why) {
     }
     if (auto problem = LayoutProblem(l)) return fail(*problem);
     return l;
+}
+
+std::string TextAt(const json& o, const char* key) {
+    if (!o.is_object()) return {};
+    auto it = o.find(key);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::optional<Layout> ParseLayoutText(std::string_view text, std::string* why) {

@@ -95,5 +95,8 @@ nlohmann::json LayoutToJson(const Layout& l);
 // pieces stand badly is refused too (LayoutProblem).
 std::optional<Layout> LayoutFromJson(const nlohmann::json& j, std::string* why);
 std::optional<Layout> ParseLayoutText(std::string_view text, std::string* why);
+// `o[key]` when `o` is an object whose `key` is text, else "": a file from
+// anyone may hold any type anywhere.
+std::string TextAt(const nlohmann::json& o, const char* key);
 
 }  // namespace game::workshop

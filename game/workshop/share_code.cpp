@@ -147,8 +147,11 @@ std::optional<Layout> DecodeLevel(std::string_view code, std::string* why) {
         }
     }
     // The last character carries only padding bits beyond the last byte,
-    // and they are zero; a character more would be a byte short.
-    if (bits >= 5 || (acc & ((1u << bits) - 1u)) != 0 || bytes.size() < 7)
+    // and they are zero; a character more would be a byte short. The
+    // shortest code, a level with no pieces, holds the balls and the count
+    // (two bytes) and the checksum.
+    constexpr std::size_t kShortest = (kBallBits + kCountBits + 7) / 8 + 4;
+    if (bits >= 5 || (acc & ((1u << bits) - 1u)) != 0 || bytes.size() < kShortest)
         return fail("the code is damaged or cut short (it has a wrong length)");
     std::uint32_t crc = 0;
     for (std::size_t i = bytes.size() - 4; i < bytes.size(); ++i) crc = (crc << 8) | bytes[i];

@@ -151,10 +151,9 @@ std::optional<Layout> LoadLevel(const std::string& name, std::string* provenCode
         provenCode->clear();
         auto j = nlohmann::json::parse(text, nullptr, false);
         // A proof counts only for the layout it was made for.
-        if (j.is_object() && j.contains("proof") && j["proof"].is_object() &&
-            j["proof"].value("state", "") == "proven" &&
-            j["proof"].value("code", "") == EncodeLevel(*l))
-            *provenCode = j["proof"].value("code", "");
+        const nlohmann::json proof = j.is_object() ? j.value("proof", nlohmann::json()) : nullptr;
+        if (TextAt(proof, "state") == "proven" && TextAt(proof, "code") == EncodeLevel(*l))
+            *provenCode = TextAt(proof, "code");
     }
     return l;
 }
@@ -966,9 +965,8 @@ void Workshop::LoadDraft() {
     }
     layout_ = *l;
     auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_object() && j.contains("name") && j["name"].is_string() &&
-        ValidLevelName(j["name"].get<std::string>())) {
-        levelName = j["name"].get<std::string>();
+    if (std::string name = TextAt(j, "name"); ValidLevelName(name)) {
+        levelName = name;
         std::string proven;
         if (auto saved = LoadLevel(levelName, &proven, nullptr);
             saved && *saved == layout_ && !proven.empty()) {

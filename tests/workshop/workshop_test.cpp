@@ -52,6 +52,11 @@ TEST(WorkshopCode, ALayoutGoesThroughItsCodeUnchangedAndTheCodeIsShort) {
     auto again = ws::DecodeLevel(ws::NormaliseCode(pasted), &why);
     ASSERT_TRUE(again) << why;
     EXPECT_EQ(*again, l);
+    // A level with no pieces yet goes through too.
+    ws::Layout empty;
+    auto none = ws::DecodeLevel(ws::EncodeLevel(empty), &why);
+    ASSERT_TRUE(none) << why;
+    EXPECT_EQ(*none, empty);
     // The most a level can hold still fits the limit.
     ws::Layout big;
     for (int i = 0; i < ws::kMaxPieces; ++i) {
@@ -126,6 +131,9 @@ TEST(WorkshopLayout, HostileFilesAreRefusedWithAReason) {
         {"[1,2", "not valid JSON"},
         {R"({"format":"plonkaroo-level","version":2,"balls":3,"pieces":[]})", "newer version"},
         {R"({"format":"other","version":1})", "not a level"},
+        {R"({"format":["plonkaroo-level"],"version":1,"balls":3,"pieces":[]})", "not a level"},
+        {R"({"format":"plonkaroo-level","version":1,"balls":3,"pieces":[{"kind":7,"x":0,"y":0}]})",
+         "'kind'"},
         {R"({"format":"plonkaroo-level","version":1,"balls":0,"pieces":[]})", "'balls' is 0"},
         {R"({"format":"plonkaroo-level","version":1,"balls":3,"pieces":[{"kind":"pot","x":1e308,"y":0}]})",
          "'x' is"},
@@ -289,6 +297,35 @@ TEST_F(WorkshopScene, FaultsOfAProofAreShownOnTheLayout) {
         ASSERT_EQ(status, 0) << run.errors();
         std::string shown = Ws(run, "proved")["status"];
         EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+    }
+}
+
+// A proof record of the wrong shape, or for another layout, is no proof:
+// the level opens unproven.
+TEST_F(WorkshopScene, AProofRecordCountsOnlyWhenItIsTheLayoutsOwn) {
+    ws::Layout l;
+    l.pieces = {ws::MakePiece(ws::PieceKind::Pot, {4, -3.55f})};
+    const std::string code = ws::EncodeLevel(l);
+    struct Case {
+        std::string proof, state;
+    } cases[] = {
+        {R"({"state":"proven","code":")" + code + R"("})", "proven"},
+        {R"({"state":7,"code":[1]})", "none"},
+        {R"("proven")", "none"},
+        {R"({"state":"proven","code":"PLK1-0"})", "none"},
+    };
+    for (const auto& c : cases) {
+        GameRun run("Workshop");
+        Json file = ws::LayoutToJson(l);
+        file["proof"] = Json::parse(c.proof);
+        fs::create_directories(run.data() / "levels");
+        std::ofstream(run.data() / "levels" / "Odd.json") << file.dump();
+        int status = run.Play(
+            "frames 2\ncall Workshop.Open \"Odd\"\nframes 1\n"
+            "expect Workshop.pieceCount == 1\n"
+            "expect Workshop.proofState == \"" +
+            c.state + "\"\n");
+        EXPECT_EQ(status, 0) << c.proof << ": " << run.errors();
     }
 }
 

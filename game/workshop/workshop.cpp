@@ -266,17 +266,23 @@ void Workshop::Select(int piece) {
     Redraw();
 }
 
-void Workshop::Move(std::string xy) {
+void Workshop::SetPair(const std::string& text, int Piece::*first, int Piece::*second,
+                       bool blocksOnly, const char* usage, const char* done) {
     std::size_t i;
     std::vector<float> v;
-    if (!Selected(i) || !ParseFloats(xy, v, 2)) {
-        SetStatus("Move needs a selected piece and x y", true);
+    if (!Selected(i) || !ParseFloats(text, v, 2) ||
+        (blocksOnly && !Info(layout_.pieces[i].kind).sized)) {
+        SetStatus(usage, true);
         return;
     }
     Layout next = layout_;
-    next.pieces[i].x = Snap(v[0]);
-    next.pieces[i].y = Snap(v[1]);
-    Accept(next, i, std::string(Info(next.pieces[i].kind).label) + " moved");
+    next.pieces[i].*first = Snap(v[0]);
+    next.pieces[i].*second = Snap(v[1]);
+    Accept(next, i, std::string(Info(next.pieces[i].kind).label) + done);
+}
+
+void Workshop::Move(std::string xy) {
+    SetPair(xy, &Piece::x, &Piece::y, false, "Move needs a selected piece and x y", " moved");
 }
 
 void Workshop::Turn(int steps) {
@@ -295,16 +301,8 @@ void Workshop::Turn(int steps) {
 }
 
 void Workshop::Resize(std::string wh) {
-    std::size_t i;
-    std::vector<float> v;
-    if (!Selected(i) || !ParseFloats(wh, v, 2) || !Info(layout_.pieces[i].kind).sized) {
-        SetStatus("Resize needs a selected block and its width and height", true);
-        return;
-    }
-    Layout next = layout_;
-    next.pieces[i].w = Snap(v[0]);
-    next.pieces[i].h = Snap(v[1]);
-    Accept(next, i, std::string(Info(next.pieces[i].kind).label) + " resized");
+    SetPair(wh, &Piece::w, &Piece::h, true,
+            "Resize needs a selected block and its width and height", " resized");
 }
 
 void Workshop::FlipSwing() {

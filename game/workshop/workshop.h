@@ -122,6 +122,9 @@ class Workshop : public eng::Component {
     };
 
     void Change(const Layout& next, const std::string& what);
+    // Move and Resize: the selected piece's two fields from "a b" (world units).
+    void SetPair(const std::string& text, int Piece::*first, int Piece::*second, bool blocksOnly,
+                 const char* usage, const char* done);
     // Undo and Redo: back to `from`'s last layout, the current one kept in `to`.
     void StepHistory(std::vector<Layout>& from, std::vector<Layout>& to, const char* done);
     bool Accept(Layout next, std::size_t piece, const std::string& what);

@@ -6,6 +6,8 @@ Serves build-web/ on 127.0.0.1 and checks, the way a player would meet them:
   level     level 1 draws, alike to the desktop's level 1
   win       a stored solution of level 1, handed to the page as a script,
             wins it in the page (the game's own expect says so)
+  workshop  the workshop draws, alike to the desktop's; a level made there by
+            its operations is tried in the page and comes back unchanged
   reload    a new browser on the same profile finds the progress file and the
             preferences the win wrote (IndexedDB survived)
 and prints what the page measured: the time from navigation to the first
@@ -186,9 +188,19 @@ def main():
             if "<Level-1>" not in xml:
                 raise AssertionError("no level 1 in the progress file:\n" + xml)
 
+        def workshop():
+            alike("workshop", "/index.html?scene=Workshop&seed=1&script=/checks/still.txt",
+                  ["--scene", "Workshop", "--seed", "1"])
+            b.goto(server.url("/index.html?scene=Workshop&seed=1&script=/checks/workshop.txt"))
+            status = wait_exit(b, a.timeout)
+            if status != 0:
+                raise AssertionError("the workshop's script ended with status %d:\n%s"
+                                     % (status, page_log(b)))
+
         check("menu", menu)
         check("level", level)
         check("win", win)
+        check("workshop", workshop)
     finally:
         b.close()
 

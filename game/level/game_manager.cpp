@@ -2,9 +2,7 @@
 #include "game/common/defs.h"
 
 #include "engine/core/log.h"
-#include "engine/core/tween.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
 #include "engine/storage/prefs.h"
 #include "game/common/ui_util.h"
 #include "game/common/wiring.h"
@@ -15,7 +13,6 @@
 #include "game/services/ad_manager.h"
 #include "game/services/played_layout.h"
 #include "game/services/score_manager.h"
-#include "game/services/settings_manager.h"
 #include "game/services/sound_manager.h"
 #include "game/services/stack_manager.h"
 #include "game/slingshot/camera_follow.h"
@@ -31,7 +28,6 @@ namespace {
 SoundManager* Sound() {
     return SoundManager::Instance.get();
 }
-const eng::Vec3 kCameraHome{0, 0, -10};
 // Where the lose pop-up's two buttons stand when Continue is hidden (the win
 // pop-up's spacing).
 constexpr float kEvenButtonX = 110;
@@ -54,46 +50,15 @@ void GameManager::Start() {
     for (Object* o : gameObject().world().FindGameObjectsWithTag("Bird")) Birds.emplace_back(o);
     if (GameProcess* builder = Needed(GameProcess::instance, "GameProcess", "GameManager"))
         Pigs = builder->SelectedPig;
-    if (SlingShot* s = slingshot.get()) {
-        // Unsubscribe first, so the handler is there exactly once.
-        eng::EventKey key{id(), "Slingshot_BirdThrown"};
-        s->BirdThrown.Unsubscribe(key);
-        Handle<GameManager> self(this);
-        s->BirdThrown.Subscribe(key, [self](eng::Component* sender) {
-            if (GameManager* gm = self.get()) gm->Slingshot_BirdThrown(sender);
-        });
-    }
+    ListenToThrows();
     ShowDragToStart();
     // The panel that led here was unloaded with the previous scene.
     if (StackManager* stack = StackManager::Instance.get())
         if (Object* panel = stack->Pop().get()) eng::Destroy(panel);
 }
 
-eng::Transform* GameManager::PopupParent() const {
-    Object* label = Result.get();
-    return label ? label->transform().parent() : nullptr;
-}
-
-void GameManager::ShowDragToStart() {
-    OpenPanel("GamePlay/TapToStart", "ShowDragToStart", PopupParent(), true);
-}
-
-void GameManager::Update() {
-    switch (CurrentGameState) {
-        case GameState::Start:
-            AnimateBirdToSlingshot();
-            break;
-        case GameState::Playing:
-            if (SlingShot* s = slingshot.get();
-                s && s->slingshotState == SlingshotState::BirdFlying) {
-                s->SetEnabled(false);
-                AnimateCameraToStartPosition();
-                CurrentGameState = GameState::BirdMovingToSlingshot;
-            }
-            break;
-        default:
-            break;
-    }
+SlingshotCore* GameManager::Slingshot() const {
+    return slingshot.get();
 }
 
 void GameManager::AnimateBirdToSlingshot() {
@@ -107,41 +72,7 @@ void GameManager::AnimateBirdToSlingshot() {
     Object* bird = Birds[static_cast<std::size_t>(currentBirdIndex)].get();
     Object* wait = sling->BirdWaitPosition.get();
     if (!bird || !wait) return;
-    eng::Vec3 w = wait->transform().position();
-    eng::Vec3 b = bird->transform().position() / 10;
-    double duration = eng::Distance(b.xy(), w.xy()) / 10;
-    Handle<GameManager> self(this);
-    eng::tweens::Move(*bird, w, duration).OnComplete([self] {
-        GameManager* gm = self.get();
-        if (!gm) return;
-        SlingShot* s = gm->slingshot.get();
-        if (!s) return;
-        s->SetEnabled(true);
-        s->BirdToThrow = gm->Birds[static_cast<std::size_t>(gm->currentBirdIndex)];
-    });
-}
-
-void GameManager::Slingshot_BirdThrown(eng::Component*) {
-    CameraFollow* follow = cameraFollow.get();
-    if (!follow || currentBirdIndex >= static_cast<int>(Birds.size())) return;
-    follow->BirdToFollow = Birds[static_cast<std::size_t>(currentBirdIndex)];
-    follow->IsFollowing = true;
-}
-
-void GameManager::AnimateCameraToStartPosition() {
-    eng::Camera* cam = eng::Camera::main();
-    CameraFollow* follow = cameraFollow.get();
-    if (!cam || !follow) {
-        FlightOver();
-        return;
-    }
-    double duration =
-        eng::Distance(cam->transform().position().xy(), follow->StartingPosition.xy()) / 10;
-    if (duration == 0) duration = 0.1;
-    Handle<GameManager> self(this);
-    eng::tweens::Move(cam->gameObject(), kCameraHome, duration).OnComplete([self] {
-        if (GameManager* gm = self.get()) gm->FlightOver();
-    });
+    BringBall(*bird, *wait);
 }
 
 void GameManager::FlightOver() {
@@ -268,16 +199,6 @@ void GameManager::GoToNext() {
     if (StackManager* stack = StackManager::Instance.get()) stack->Push(screen);
 }
 
-void GameManager::CreateSettingPanel() {
-    if (SoundManager* s = Sound()) s->PlayUIClickSound();
-    Object* panel = OpenPanel("GameComplete/SettingPanel", "SettingPanel", PopupParent(), true);
-    if (!panel) return;
-    SettingPanel = panel;
-    if (SettingManager* settings = SettingManager::instance.get())
-        settings->SettingButtonOpenAnim();
-    if (StackManager* stack = StackManager::Instance.get()) stack->Push(panel);
-}
-
 void GameManager::ContinueGame() {
     if (StackManager* stack = StackManager::Instance.get()) stack->BackBtnPress();
     GenerateThreeBird();
@@ -302,19 +223,13 @@ void GameManager::GenerateThreeBird() {
 }
 
 void GameManager::Reflect(eng::TypeBuilder<GameManager>& t) {
+    ReflectController(t);
     t.Field("IsLevelCompleted", &GameManager::IsLevelCompleted)
-        .Field("Result", &GameManager::Result)
-        .Field("cameraFollow", &GameManager::cameraFollow)
         .Field("slingshot", &GameManager::slingshot)
-        .Field("CurrentGameState", &GameManager::CurrentGameState)
         .Field("WrongShoot", &GameManager::WrongShoot)
         .Field("LostToWrongPot", &GameManager::LostToWrongPot)
         .Field("IfNotSeenRewarded", &GameManager::IfNotSeenRewarded)
-        .Property("Birds", [](const GameManager& g) { return g.Birds; })
         .Property("Pigs", [](const GameManager& g) { return g.Pigs; })
-        .Property("currentBirdIndex", [](const GameManager& g) { return g.currentBirdIndex; })
-        .Property("SettingPanel", [](const GameManager& g) { return g.SettingPanel; })
-        .Method("CreateSettingPanel", &GameManager::CreateSettingPanel)
         .Method("ContinueGame", &GameManager::ContinueGame);
 }
 

@@ -10,18 +10,11 @@
 #include "game/level/game_manager.h"
 #include "game/level/game_process.h"
 #include "game/level/slingshot.h"
-#include "game/services/sound_manager.h"
 
 namespace game {
 
 using eng::Handle;
 using eng::Object;
-
-void Pig::OnCollisionEnter2D(const eng::Collision2D& col) {
-    Object* other = col.gameObject.get();
-    if (!other || !col.rigidbody || !other->CompareTag("Bird")) return;
-    BlastPottery(col);
-}
 
 void Pig::BlastPottery(const eng::Collision2D& col) {
     GameManager* gm = GameManager::instance.get();
@@ -29,23 +22,7 @@ void Pig::BlastPottery(const eng::Collision2D& col) {
     bool highlighted = eng::tweens::IsTweening(gameObject());
     if (gm && !highlighted) gm->WrongShoot = true;
     if (sling) sling->CheckingAllCorrect.push_back(highlighted);
-    if (SoundManager* s = SoundManager::Instance.get()) s->CoconutBlast();
-    eng::Destroy(col.gameObject.get());
-    // A second ball could touch the pot while it fades; it bursts only once.
-    if (bursting_) return;
-    bursting_ = true;
-    StartCoroutine(SetParticle());
-}
-
-eng::Routine Pig::SetParticle() {
-    if (Object* blast = Spawn("Particles/matki_blast")) {
-        blast->transform().SetParent(&transform(), true);
-        blast->transform().SetAnchoredPosition3D({0, 0, -1});
-        blast->transform().SetLocalScale({1, 1, 1});
-    }
-    TweenImageColor(gameObject(), {0, 0, 0, 0}, 0.5);
-    co_await eng::Wait(0.8);
-    FinishBurst();
+    Burst(col);
 }
 
 void Pig::FinishBurst() {
@@ -71,7 +48,7 @@ void Pig::FinishBurst() {
             auto& pigs = *gm->Pigs;
             pigs.erase(std::remove(pigs.begin(), pigs.end(), me), pigs.end());
         }
-        gm->CurrentGameState = GameState::Playing;
+        gm->TurnIsOver();
     }
 }
 
@@ -150,7 +127,7 @@ void Destroyer::OnTriggerEnter2D(const eng::Trigger2D& other) {
     if (!o || !(o->CompareTag("Bird") || o->CompareTag("Pig"))) return;
     eng::Destroy(o);
     if (GameManager* gm = Needed(GameManager::instance, "GameManager", "the out-of-field trigger"))
-        gm->CurrentGameState = GameState::Playing;
+        gm->TurnIsOver();
 }
 
 PLONK_REGISTER(Pig)

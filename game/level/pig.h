@@ -2,9 +2,9 @@
 //
 // Pig: a pot on the level's world-space canvas (a rect transform with an
 // image, a circle collider and the tag "Pig", directly under its layout's
-// pot panel). It bursts on the first contact with a ball; a hit on a pot
-// that is not highlighted marks the throw wrong. 0.8 s after the hit the pot
-// leaves the lists and the scene and the flight is over.
+// pot panel). It bursts on the first contact with a ball (BurstTarget); a
+// hit on a pot that is not highlighted marks the throw wrong. 0.8 s after the
+// hit the pot leaves the lists and the scene and the flight is over.
 //
 // Rotation: spins its object by 5 degrees a frame, then 3, 5, 3... each
 // second. Brick: swings 30 canvas units to either side, for ever.
@@ -13,10 +13,11 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/slingshot/target.h"
 
 namespace game {
 
-class Pig : public eng::Component {
+class Pig : public BurstTarget {
     PLONK_COMPONENT(Pig)
   public:
     float Health = 150;               // not read by the game: any hit bursts a pot
@@ -24,14 +25,15 @@ class Pig : public eng::Component {
     bool IsOnOff = false;             // fades out and in while highlighted
     bool IsRing = false;              // gets a spinning ring
 
-    void OnCollisionEnter2D(const eng::Collision2D& col) override;
     void BlastPottery(const eng::Collision2D& col);
     static void Reflect(eng::TypeBuilder<Pig>& t);
 
+  protected:
+    void OnBallHit(const eng::Collision2D& col) override { BlastPottery(col); }
+    void OnBurst() override { FinishBurst(); }
+
   private:
-    eng::Routine SetParticle();
     void FinishBurst();
-    bool bursting_ = false;
 };
 
 class Rotation : public eng::Component {

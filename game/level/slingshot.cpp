@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/random.h"
-#include "engine/core/tween.h"
 #include "engine/core/world.h"
-#include "engine/physics/collider2d.h"
 #include "game/common/ui_util.h"
 #include "game/common/wiring.h"
 #include "game/level/game_manager.h"
 #include "game/level/game_process.h"
+#include "game/slingshot/target.h"
 
 namespace game {
 
@@ -58,30 +57,8 @@ void SlingShot::HighLightPigsToDestroy() {
 }
 
 eng::Routine SlingShot::SetOnOff(Handle<Object> goanim) {
-    // Fades out (the pot stops touching), waits, fades back in (it touches
-    // again from the start of the fade), waits, and again, while the
-    // slingshot lives.
-    for (;;) {
-        if (Object* o = goanim.get()) {
-            if (eng::Tween* fade = TweenImageColor(*o, {0, 0, 0, 0}, 2)) {
-                fade->OnComplete([goanim] {
-                    if (Object* g = goanim.get())
-                        if (auto* c = g->GetComponent<eng::CircleCollider2D>())
-                            c->SetEnabled(false);
-                });
-            }
-        }
-        co_await eng::Wait(4);
-        if (Object* o = goanim.get()) {
-            if (eng::Tween* back = TweenImageColor(*o, {1, 1, 1, 1}, 1)) {
-                back->OnStart([goanim] {
-                    if (Object* g = goanim.get())
-                        if (auto* c = g->GetComponent<eng::CircleCollider2D>()) c->SetEnabled(true);
-                });
-            }
-        }
-        co_await eng::Wait(1);
-    }
+    // The pot blinks while the slingshot lives.
+    return BurstTarget::Blink(goanim);
 }
 
 void SlingShot::Reflect(eng::TypeBuilder<SlingShot>& t) {

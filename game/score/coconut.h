@@ -1,10 +1,10 @@
 // Score mode's targets, on the objects of a clue.
 //
 // Coconut: a user-interface image with a circle collider on the play canvas.
-// The first ball that touches it is destroyed and the coconut bursts; 0.8 s
-// later the clue's target (IsLoadClue) takes its whole clue away and has the
-// next one placed, any other coconut takes only itself away; either way the
-// ball's turn is over. Optionally it gets a ring, or blinks (fades out, lets
+// The first ball that touches it is destroyed and the coconut bursts
+// (BurstTarget); 0.8 s later the clue's target (IsLoadClue) takes its whole
+// clue away and has the next one placed, any other coconut takes only itself
+// away; either way the ball's turn is over. Optionally it gets a ring, or blinks (fades out, lets
 // balls pass for 2 s, fades back in: a five-second cycle).
 //
 // ClueDetector: marks the clue's target with the highlight sprite and pulse.
@@ -14,10 +14,11 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/slingshot/target.h"
 
 namespace game {
 
-class Coconut : public eng::Component {
+class Coconut : public BurstTarget {
     PLONK_COMPONENT(Coconut)
   public:
     bool IsLoadClue = false;        // the clue's target
@@ -25,18 +26,15 @@ class Coconut : public eng::Component {
     bool IsCreateRing = false;
     bool IsToDoOnOff = false;  // blinks
 
-    // A ball has touched it; it is bursting (and goes 0.8 s later).
-    bool Bursting() const { return bursting_; }
-
     void Start() override;
-    void OnCollisionEnter2D(const eng::Collision2D& col) override;
     static void Reflect(eng::TypeBuilder<Coconut>& t);
+
+  protected:
+    void OnBallHit(const eng::Collision2D& col) override { BlastPottery(col); }
+    void OnBurst() override;
 
   private:
     void BlastPottery(const eng::Collision2D& col);
-    eng::Routine SetParticle();
-    eng::Routine Blink();
-    bool bursting_ = false;
 };
 
 class ClueDetector : public eng::Component {

@@ -1,6 +1,8 @@
 #include "game/level/game_manager.h"
 #include "game/common/defs.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
@@ -50,6 +52,8 @@ void GameManager::Start() {
     for (Object* o : gameObject().world().FindGameObjectsWithTag("Bird")) Birds.emplace_back(o);
     if (GameProcess* builder = Needed(GameProcess::instance, "GameProcess", "GameManager"))
         Pigs = builder->SelectedPig;
+    // The slingshot highlights from the same list.
+    if (SlingShot* s = slingshot.get()) s->HighLightPigs = Pigs;
     ListenToThrows();
     ShowDragToStart();
     // The panel that led here was unloaded with the previous scene.
@@ -107,6 +111,23 @@ void GameManager::EndLevel() {
         WinningPopup("Lose Screen");
         CurrentGameState = GameState::Lost;
     }
+}
+
+void GameManager::PotBurst(const Handle<Object>& pot) {
+    if (Pigs) {
+        auto& pigs = *Pigs;
+        pigs.erase(std::remove(pigs.begin(), pigs.end(), pot), pigs.end());
+    }
+    if (SlingShot* sling = slingshot.get()) {
+        if (AllPigsDestroyed()) {
+            auto& hits = sling->CheckingAllCorrect;
+            IsLevelCompleted = std::all_of(hits.begin(), hits.end(), [](bool b) { return b; });
+            if (GameProcess* builder = GameProcess::instance.get()) builder->OnOffPig->clear();
+        } else {
+            sling->HighLightPigsToDestroy();
+        }
+    }
+    TurnIsOver();
 }
 
 bool GameManager::AllPigsDestroyed() const {

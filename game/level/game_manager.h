@@ -28,6 +28,9 @@ class GameManager : public PlayController {
 
     bool IsLevelCompleted = false;
     eng::Handle<SlingShot> slingshot;
+    // The pots still standing. The controller's own list, the one the level
+    // builder filled (GameProcess::SelectedPig) and the slingshot highlights
+    // from (SlingShot::HighLightPigs): one list under three names.
     eng::SharedList<eng::Handle<eng::Object>> Pigs = eng::MakeList<eng::Handle<eng::Object>>();
     bool WrongShoot = false;
     // Why the level was lost: another pot than the glowing one was hit (the
@@ -37,6 +40,10 @@ class GameManager : public PlayController {
 
     // The advertising facade calls this after a rewarded video to continue.
     void ContinueGame();
+    // A pot has burst and left the scene: it leaves the pot list, the level
+    // is decided when none is left (or the next pot glows), and the ball's
+    // turn is over.
+    void PotBurst(const eng::Handle<eng::Object>& pot);
 
     void Awake() override;
     void Start() override;

@@ -34,6 +34,8 @@ class GameProcess : public eng::Component {
     eng::Handle<eng::Object> BirdPanel;      // holds the balls not yet thrown
     eng::Handle<eng::Object> RotateObject;   // holds the rings, in the pot panels' frame
     eng::Handle<eng::Object> RemainingBird;  // the counter; its child "Text" shows the count
+    // The layout's pots, filled here; the play controller takes the list as
+    // its own (GameManager::Pigs).
     eng::SharedList<eng::Handle<eng::Object>> SelectedPig =
         eng::MakeList<eng::Handle<eng::Object>>();
     eng::SharedList<eng::Handle<eng::Object>> OnOffPig = eng::MakeList<eng::Handle<eng::Object>>();

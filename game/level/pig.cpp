@@ -1,6 +1,6 @@
 #include "game/level/pig.h"
 
-#include <algorithm>
+#include <memory>
 
 #include "engine/core/animation.h"
 #include "engine/core/tween.h"
@@ -30,26 +30,8 @@ void Pig::FinishBurst() {
     Handle<Object> me(&self);
     eng::Destroy(&self);  // the particles go with it
     if (GameProcess* builder = GameProcess::instance.get()) builder->DestroyRing(self);
-    GameManager* gm = Needed(GameManager::instance, "GameManager", "a bursting pot");
-    SlingShot* sling = gm ? gm->slingshot.get() : nullptr;
-    if (sling && sling->HighLightPigs) {
-        auto& list = *sling->HighLightPigs;
-        list.erase(std::remove(list.begin(), list.end(), me), list.end());
-        if (list.empty()) {
-            auto& hits = sling->CheckingAllCorrect;
-            gm->IsLevelCompleted = std::all_of(hits.begin(), hits.end(), [](bool b) { return b; });
-            if (GameProcess* builder = GameProcess::instance.get()) builder->OnOffPig->clear();
-        } else {
-            sling->HighLightPigsToDestroy();
-        }
-    }
-    if (gm) {
-        if (gm->Pigs) {
-            auto& pigs = *gm->Pigs;
-            pigs.erase(std::remove(pigs.begin(), pigs.end(), me), pigs.end());
-        }
-        gm->TurnIsOver();
-    }
+    if (GameManager* gm = Needed(GameManager::instance, "GameManager", "a bursting pot"))
+        gm->PotBurst(me);
 }
 
 void Pig::Reflect(eng::TypeBuilder<Pig>& t) {

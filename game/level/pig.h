@@ -4,7 +4,8 @@
 // image, a circle collider and the tag "Pig", directly under its layout's
 // pot panel). It bursts on the first contact with a ball (BurstTarget); a
 // hit on a pot that is not highlighted marks the throw wrong. 0.8 s after the
-// hit the pot leaves the lists and the scene and the flight is over.
+// hit the pot leaves the scene and the play controller's pot list
+// (GameManager::PotBurst), which ends the flight.
 //
 // Rotation: spins its object by 5 degrees a frame, then 3, 5, 3... each
 // second. Brick: swings 30 canvas units to either side, for ever.

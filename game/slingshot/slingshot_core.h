@@ -33,6 +33,8 @@ class SlingshotCore : public eng::Component {
     eng::Handle<eng::Object> BirdToThrow;
     eng::Handle<eng::Object> BirdWaitPosition;
     float ThrowSpeed = 6;  // pull vector -> force, for the aim dots
+    // The targets it may highlight; in a level, the play controller's pot list
+    // itself (it is never written here).
     eng::SharedList<eng::Handle<eng::Object>> HighLightPigs =
         eng::MakeList<eng::Handle<eng::Object>>();
     std::vector<bool> CheckingAllCorrect;        // one entry per pot hit: was it the target?

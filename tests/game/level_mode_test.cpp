@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,17 @@ TEST(WrongPot, LosesWhenTheCameraIsBackWithoutTheResultLabel) {
     ASSERT_GT((*Obj(burst, "Main Camera"))["position"][0].get<float>(), 0.f);
     EXPECT_EQ(Component(burst, "GameManager")["WrongShoot"], true);
     EXPECT_EQ(Component(burst, "SlingShot")["CheckingAllCorrect"], Json::array({false}));
+    // The burst pot has left the pot list by whichever name it is read; the
+    // other pot is still in it.
+    for (const auto& [type, field] :
+         std::vector<std::pair<std::string, std::string>>{{"GameManager", "Pigs"},
+                                                          {"GameProcess", "SelectedPig"},
+                                                          {"SlingShot", "HighLightPigs"}}) {
+        const Json& pots = Component(burst, type)[field];
+        ASSERT_EQ(pots.size(), 1u) << type << "." << field << ": " << pots.dump();
+        EXPECT_TRUE(pots[0].is_string() && pots[0].get<std::string>().ends_with("PigPanel/FarPot"))
+            << type << "." << field << ": " << pots.dump();
+    }
     EXPECT_EQ(Obj(burst, "WinOrLosePopup"), nullptr)
         << "nothing is decided before the camera is back";
 

@@ -169,8 +169,9 @@ void Workshop::Start() {
     LoadDraft();
     Redraw();
     if (status.empty())
-        SetStatus(
-            "Drag pieces from the palette into the field; press Prove when the level is ready");
+        SetStatus(prover_ ? "Drag pieces from the palette into the field; press Prove when the "
+                            "level is ready"
+                          : "Drag pieces from the palette into the field; press Try to play it");
 }
 
 void Workshop::OnDestroy() {

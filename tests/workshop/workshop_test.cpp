@@ -300,6 +300,38 @@ TEST_F(WorkshopScene, FaultsOfAProofAreShownOnTheLayout) {
     }
 }
 
+// "Replay throw" plays the proof's resting-ball throw in the level: the ball
+// ends in the valley the proof marked and stays there.
+TEST_F(WorkshopScene, ReplayThrowLeavesTheBallWhereTheProofSaidItRests) {
+    GameRun run("Workshop");
+    int status = run.Play(R"(
+frames 2
+call Workshop.Place "pot 0 -3.55"
+call Workshop.Place "plank 1.6 0.5"
+call Workshop.Turn 11
+call Workshop.Place "plank 3.75 0.5"
+call Workshop.Turn 13
+call Workshop.Prove
+call Workshop.AwaitProof
+frames 1
+expect Workshop.proofState == "failed"
+call Workshop.ReplayFault
+wait 15
+dump @thrown
+wait 2
+dump @later
+)");
+    ASSERT_EQ(status, 0) << run.errors();
+    const Json* thrown = game_run::Obj(run.Dump("thrown"), "BirdPanel/redBird0");
+    const Json* later = game_run::Obj(run.Dump("later"), "BirdPanel/redBird0");
+    ASSERT_TRUE(thrown && later);
+    const float x = (*thrown)["position"][0], y = (*thrown)["position"][1];
+    // Between the two planks' low ends, above the ground.
+    EXPECT_TRUE(x > 1.6f && x < 3.75f && y > 0 && y < 1.5f) << x << " " << y;
+    EXPECT_NEAR(game_run::X(later), x, 0.01f);
+    EXPECT_NEAR((*later)["position"][1].get<float>(), y, 0.01f);
+}
+
 // A proof record of the wrong shape, or for another layout, is no proof:
 // the level opens unproven.
 TEST_F(WorkshopScene, AProofRecordCountsOnlyWhenItIsTheLayoutsOwn) {

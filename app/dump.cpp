@@ -5,11 +5,14 @@
 #include "engine/core/dump_hooks.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/input/controls.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/remote_config.h"
 #include "engine/platform/share.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/prefs.h"
+#include "engine/ui/button.h"
+#include "engine/ui/focus.h"
 
 namespace app {
 namespace {
@@ -63,6 +66,10 @@ Json BuildDump(eng::World& world) {
                      {"openedUrls", std::move(urls)},
                      {"sharedTexts", eng::Share::SharedTexts()},
                      {"remote", std::move(remote)}};
+    eng::Button* focused = eng::FocusSystem::Focused();
+    j["focus"] = focused ? Json(focused->gameObject().path()) : Json();
+    j["controls"] = {{"device", eng::DeviceName(eng::Controls::LastDevice())},
+                     {"rumbles", eng::Controls::RumbleCount()}};
     for (const auto& [key, fn] : eng::DumpHooks::All())
         if (key != "panelStack") j[key] = fn();
     return j;

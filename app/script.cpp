@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/cli.h"
+#include "engine/input/controls.h"
 
 namespace app {
 namespace {
@@ -222,6 +223,16 @@ class LineParser {
             c.value = ToValue(t_[2]);
             if (c.value.kind != ScriptValue::Kind::Number)
                 throw LineError{"'remote' value must be a number, got '" + Shown(t_[2].text) + "'"};
+        } else if (name == "pad") {
+            ParsePad(c);
+        } else if (name == "key") {
+            Count(2, "'key' needs NAME down|up");
+            c.kind = K::Key;
+            auto k = t_[1].quoted ? std::nullopt : eng::Controls::KeyFromName(t_[1].text);
+            if (!k) throw LineError{"unknown key '" + Shown(t_[1].text) + "'"};
+            c.count = *k;
+            c.key = t_[1].text;
+            c.word = OneOf(2, {"down", "up"}, "'key' needs down or up");
         } else if (name == "expect") {
             ParseExpect(c);
         } else if (name == "resize") {
@@ -299,6 +310,32 @@ class LineParser {
         return *t;
     }
 
+    void ParsePad(Command& c) {
+        using K = Command::Kind;
+        const std::string need = "'pad' needs button NAME down|up or axis NAME VALUE";
+        if (t_.size() != 4 || t_[1].quoted) throw LineError{need};
+        c.key = t_[2].text;
+        if (t_[1].text == "button") {
+            c.kind = K::PadButton;
+            auto b = t_[2].quoted ? std::nullopt : eng::Controls::ButtonFromName(t_[2].text);
+            if (!b) throw LineError{"unknown pad button '" + Shown(t_[2].text) + "'"};
+            c.count = *b;
+            c.word = OneOf(3, {"down", "up"}, "'pad button' needs down or up");
+        } else if (t_[1].text == "axis") {
+            c.kind = K::PadAxis;
+            auto a = t_[2].quoted ? std::nullopt : eng::Controls::AxisFromName(t_[2].text);
+            if (!a) throw LineError{"unknown pad axis '" + Shown(t_[2].text) + "'"};
+            c.count = *a;
+            c.value = ToValue(t_[3]);
+            if (c.value.kind != ScriptValue::Kind::Number || c.value.number < -1 ||
+                c.value.number > 1)
+                throw LineError{"'pad axis' needs a value from -1 to 1, got '" + Shown(t_[3].text) +
+                                "'"};
+        } else {
+            throw LineError{need};
+        }
+    }
+
     void ParseExpect(Command& c) {
         using K = Command::Kind;
         if (t_.size() < 2) throw LineError{"'expect' needs something to check"};
@@ -309,6 +346,13 @@ class LineParser {
             c.path = Path(2);
             c.word = OneOf(3, {"active", "inactive", "missing"},
                            "'expect object' needs active, inactive or missing");
+        } else if (!t_[1].quoted && what == "focus") {
+            Count(2, "'expect focus' needs PATH or none");
+            c.kind = K::ExpectFocus;
+            if (!t_[2].quoted && t_[2].text == "none")
+                c.word = "none";
+            else
+                c.path = Path(2);
         } else if (!t_[1].quoted && what == "text") {
             Count(4, "'expect text' needs PATH == \"TEXT\"");
             c.kind = K::ExpectText;

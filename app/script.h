@@ -55,6 +55,10 @@ struct Command {
         Screenshot,    // path (file)
         Dump,          // path (file)
         Resize,        // point: the new width and height of the window or target, pixels
+        PadButton,     // count: the button (SDL's number), word: down | up
+        PadAxis,       // count: the axis (SDL's number), value (number, -1..1)
+        Key,           // count: the key code (SDL's), word: down | up
+        ExpectFocus,   // path, or word "none"
     };
     Kind kind = Kind::Frames;
     int line = 0;        // 1-based line in the file

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/screen.h"
+#include "engine/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/platform/ad_network.h"
 #include "engine/platform/clock.h"
@@ -17,6 +18,7 @@
 #include "engine/render/draw_system.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/ui_system.h"
 
 namespace app {
@@ -205,6 +207,20 @@ ScriptRunner::Step ScriptRunner::Run(const Command& c) {
                 step.ok = Fail(c, "nothing is drawn in this world");
             }
             break;
+        case K::PadButton:
+            eng::Controls::SetButton(static_cast<SDL_GameControllerButton>(c.count),
+                                     c.word == "down");
+            break;
+        case K::PadAxis:
+            eng::Controls::SetAxis(static_cast<SDL_GameControllerAxis>(c.count),
+                                   static_cast<float>(c.value.number));
+            break;
+        case K::Key:
+            eng::Controls::SetKey(static_cast<SDL_Keycode>(c.count), c.word == "down");
+            break;
+        case K::ExpectFocus:
+            step.ok = ExpectFocus(c);
+            break;
         case K::Dump: {
             std::string why;
             step.ok = WriteDump(world_, c.path, &why) || Fail(c, "cannot write the dump: " + why);
@@ -296,6 +312,15 @@ bool ScriptRunner::ExpectObject(const Command& c) {
     std::string state = matches.empty() ? "missing" : active ? "active" : "inactive";
     if (state == c.word) return true;
     return Fail(c, "found it " + state);
+}
+
+bool ScriptRunner::ExpectFocus(const Command& c) {
+    eng::Button* b = eng::FocusSystem::Focused();
+    if (c.word == "none") return !b || Fail(c, "the focus is on " + b->gameObject().path());
+    if (!b) return Fail(c, "nothing has the focus");
+    for (eng::Object* o : FindByPath(world_, c.path))
+        if (o == &b->gameObject()) return true;
+    return Fail(c, "the focus is on " + b->gameObject().path());
 }
 
 bool ScriptRunner::ExpectText(const Command& c) {

@@ -67,6 +67,7 @@ class ScriptRunner {
     bool ExpectField(const Command& c);
     bool ExpectObject(const Command& c);
     bool ExpectText(const Command& c);
+    bool ExpectFocus(const Command& c);
     bool ExpectPref(const Command& c);
 
     eng::World& world_;

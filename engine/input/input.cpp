@@ -1,5 +1,7 @@
 #include "engine/input/input.h"
 
+#include "engine/input/controls.h"
+
 namespace eng {
 namespace {
 
@@ -49,10 +51,12 @@ void Input::SetPointerDown(bool down) {
     // new edges.
     if (down == fed.held) return;
     fed.held = down;
-    if (down)
+    if (down) {
         fed.wentDown = true;
-    else
+        Controls::NotePointer();
+    } else {
         fed.wentUp = true;
+    }
 }
 
 void Input::PressBack() {

@@ -1,9 +1,15 @@
 #include "engine/input/sdl_input.h"
 
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_touch.h>
 #include <SDL2/SDL_video.h>
 
+#include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/input/controls.h"
 #include "engine/input/input.h"
 
 namespace eng {
@@ -13,6 +19,52 @@ bool quitRequested = false;
 // The finger that drives the pointer while it is down; others are ignored.
 bool fingerDown = false;
 SDL_FingerID pointerFinger = 0;
+
+// Open pads in the order they arrived; the first is in charge.
+struct Pad {
+    SDL_JoystickID id = -1;
+    SDL_GameController* controller = nullptr;
+};
+std::vector<Pad> pads;
+bool padsStarted = false;
+
+bool InCharge(SDL_JoystickID id) {
+    return !pads.empty() && pads.front().id == id;
+}
+
+void OpenPad(int deviceIndex) {
+    SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+    if (!gc) {
+        Log::Warn("INPUT", std::string("cannot open a game controller: ") + SDL_GetError());
+        return;
+    }
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+    for (const Pad& p : pads)
+        if (p.id == id) {
+            SDL_GameControllerClose(gc);  // the same pad announced twice
+            return;
+        }
+    pads.push_back({id, gc});
+    const char* name = SDL_GameControllerName(gc);
+    Log::Write(std::string("Game controller ") + (pads.size() == 1 ? "in charge" : "added") + ": " +
+               (name ? name : "unnamed"));
+}
+
+void ClosePad(SDL_JoystickID id) {
+    for (auto it = pads.begin(); it != pads.end(); ++it) {
+        if (it->id != id) continue;
+        // The next pad takes over with nothing held.
+        if (it == pads.begin()) Controls::ReleasePad();
+        SDL_GameControllerClose(it->controller);
+        pads.erase(it);
+        Log::Write("Game controller removed");
+        return;
+    }
+}
+
+float AxisValue(Sint16 v) {
+    return v < 0 ? static_cast<float>(v) / 32768.0f : static_cast<float>(v) / 32767.0f;
+}
 
 // Mouse coordinates are in window units, which differ from the draw
 // target's pixels on high-density displays.
@@ -51,12 +103,35 @@ void FeedSdlEvent(const SDL_Event& e, const SdlEventHook& passOn) {
             if (passOn) passOn(e);
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                // A held key repeats; the back key counts once per press.
-                if (!e.key.repeat) Input::PressBack();
+            // A held key repeats; every key counts once per press.
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_AC_BACK) {
+                Input::PressBack();
             } else if (e.key.keysym.sym == SDLK_F11) {
-                if (passOn && !e.key.repeat) passOn(e);
+                if (passOn) passOn(e);
+            } else {
+                Controls::SetKey(e.key.keysym.sym, true);  // Escape presses the back key
             }
+            break;
+        case SDL_KEYUP:
+            Controls::SetKey(e.key.keysym.sym, false);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenPad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            ClosePad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (InCharge(e.cbutton.which))
+                Controls::SetButton(static_cast<SDL_GameControllerButton>(e.cbutton.button),
+                                    e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (InCharge(e.caxis.which))
+                Controls::SetAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis),
+                                  AxisValue(e.caxis.value));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -95,6 +170,43 @@ void PollSdlEvents(const SdlEventHook& passOn) {
     while (SDL_PollEvent(&e)) FeedSdlEvent(e, passOn);
 }
 
+bool StartPads(std::string* why) {
+    if (padsStarted) return true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        if (why) *why = SDL_GetError();
+        return false;
+    }
+    padsStarted = true;
+    Controls::SetRumbleHandler([](float strength, float seconds) {
+        if (pads.empty()) return;
+        auto level = static_cast<Uint16>(strength * 65535.0f);
+        // Pads without motors answer with an error, which is fine.
+        SDL_GameControllerRumble(pads.front().controller, level, level,
+                                 static_cast<Uint32>(seconds * 1000.0f));
+    });
+    return true;
+}
+
+void StopPads() {
+    for (const Pad& p : pads) SDL_GameControllerClose(p.controller);
+    pads.clear();
+    Controls::SetRumbleHandler({});
+    if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    padsStarted = false;
+}
+
+int AddPadMappings(const std::string& file) {
+    return SDL_GameControllerAddMappingsFromFile(file.c_str());
+}
+
+int PadInCharge() {
+    return pads.empty() ? -1 : pads.front().id;
+}
+
+int OpenPadCount() {
+    return static_cast<int>(pads.size());
+}
+
 bool SdlQuitRequested() {
     return quitRequested;
 }
@@ -103,6 +215,7 @@ void ClearSdlQuit() {
 }
 
 void ResetSdlInput() {
+    StopPads();
     quitRequested = false;
     fingerDown = false;
     pointerFinger = 0;

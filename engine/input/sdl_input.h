@@ -1,4 +1,5 @@
-// The window's input: turns SDL events into Input's pointer and back key.
+// The window's input: turns SDL events into Input's pointer and back key,
+// and Controls' keys and gamepad.
 //
 // The pointer is the left mouse button or the first finger on a touch
 // screen; the mouse events SDL makes up from touches are ignored, so a tap
@@ -7,11 +8,20 @@
 // the renderer can track the size and toggle fullscreen. SDL_QUIT raises the
 // quit flag, which the app reads after each frame.
 //
+// Game controllers come and go with SDL's device events (the pads present
+// at the start arrive the same way); they are opened through SDL's
+// game-controller interface, so any pad in the mapping database that SDL
+// carries (or in SDL_GAMECONTROLLERCONFIG, or a `gamecontrollerdb.txt` given
+// to AddPadMappings) reads with the same names. Several may be plugged in:
+// the first one opened is in charge and the others are ignored until it
+// goes; rumble goes to the pad in charge.
+//
 // Called on the main thread, once per frame, by InputSystem's feed
 // (window runs only; headless runs feed Input from the script).
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <SDL2/SDL_events.h>
 
@@ -23,6 +33,18 @@ using SdlEventHook = std::function<void(const SDL_Event&)>;
 void PollSdlEvents(const SdlEventHook& passOn = {});
 // Handles one event (PollSdlEvents' step; tests push events through it).
 void FeedSdlEvent(const SDL_Event& e, const SdlEventHook& passOn = {});
+
+// Starts SDL's game-controller subsystem and routes Controls' rumble to the
+// pad in charge; false, with SDL's reason, when it cannot start. StopPads
+// closes every pad and ends the subsystem.
+bool StartPads(std::string* why = nullptr);
+void StopPads();
+// Adds mappings from a file in SDL's database format; the count added, or
+// -1 when the file cannot be read.
+int AddPadMappings(const std::string& file);
+// The joystick instance of the pad in charge, -1 when there is none.
+int PadInCharge();
+int OpenPadCount();
 
 // Whether SDL_QUIT has been seen since the last ClearSdlQuit.
 bool SdlQuitRequested();

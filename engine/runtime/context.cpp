@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
+#include "engine/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/input/sdl_input.h"
 #include "engine/platform/ad_network.h"
@@ -27,6 +28,7 @@ void Fresh(const ContextOptions& o) {
     Log::CloseFile();
     Log::SetVerbose(false);
     Input::Reset();
+    Controls::Reset();
     ResetSdlInput();
     Clock::UseSystemClock();
     Platform::Reset();

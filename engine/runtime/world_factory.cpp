@@ -1,8 +1,12 @@
 #include "engine/runtime/world_factory.h"
 
+#include <filesystem>
+#include <string>
+
 #include <SDL2/SDL.h>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input.h"
@@ -10,10 +14,29 @@
 #include "engine/platform/remote_config.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
+#include "engine/storage/data_folder.h"
 #include "engine/ui/ad_overlay.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/ui_system.h"
 
 namespace eng {
+namespace {
+
+// The window plays with game controllers too; a `gamecontrollerdb.txt` in
+// the data folder adds mappings to those SDL carries.
+void StartWindowPads() {
+    std::string why;
+    if (!StartPads(&why)) {
+        Log::Warn("INPUT", "no game controllers: " + why);
+        return;
+    }
+    std::string file = (DataFolder::path() / "gamecontrollerdb.txt").string();
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && AddPadMappings(file) < 0)
+        Log::Warn("INPUT", file + ": " + SDL_GetError());
+}
+
+}  // namespace
 
 std::unique_ptr<World> MakeWorld(const WorldSpec& spec, std::string* why) {
     using Target = WorldSpec::Target;
@@ -40,6 +63,7 @@ std::unique_ptr<World> MakeWorld(const WorldSpec& spec, std::string* why) {
     if (spec.target == Target::Window) {
         // The window's events: the pointer and back key, and what the
         // renderer needs (resizes).
+        StartWindowPads();
         w->AddSystem<InputSystem>([w] {
             PollSdlEvents([w](const SDL_Event& e) {
                 if (auto* draw = DrawSystem::Of(*w)) draw->renderer().HandleEvent(e);
@@ -51,10 +75,12 @@ std::unique_ptr<World> MakeWorld(const WorldSpec& spec, std::string* why) {
     // The ads take the input they cover before the interface sees it.
     AdOverlay* ads = spec.ads ? &w->AddSystem<AdOverlay>() : nullptr;
     w->AddSystem<UiSystem>();
+    auto& focus = w->AddSystem<FocusSystem>();
     w->AddSystem<PhysicsSystem>(w);
     if (renderer) {
         auto& draw = w->AddSystem<DrawSystem>(std::move(renderer));
         draw.SetOnDemand(spec.drawOnDemand);
+        draw.AddTopLayer([&focus](Renderer& r) { focus.PaintRing(r); });
         if (ads) draw.AddTopLayer([ads](Renderer& r) { ads->Paint(r); });
     }
     // Remote values arrive after the first frame.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/screen.h"
+#include "engine/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/platform/ad_network.h"
 #include "engine/render/renderer.h"
@@ -184,6 +185,7 @@ void AdOverlay::BeginFrame() {
 
     // The game gets nothing of what the ads took.
     if (covered || bannerPressed_) Input::Consume();
+    if (covered) Controls::Consume();
     if (!covered) closePressed_ = false;
 }
 

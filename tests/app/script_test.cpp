@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 namespace {
 
 using app::Command;
@@ -81,6 +83,30 @@ TEST(ScriptParser, ClickAndCall) {
     auto q = ParseOne("call Sharer.Share \"say \\\"hi\\\"\"");
     EXPECT_EQ(q.arg, "say \"hi\"");
     EXPECT_FALSE(ParseOne("call StackManager.BackBtnPress").hasArg);
+}
+
+TEST(ScriptParser, PadAndKeys) {
+    auto r = app::ParseScript(
+        "pad button a down\npad button South up\npad axis leftx -0.5\nkey Space down\n"
+        "key enter up\nexpect focus Menu/Play\nexpect focus none\n",
+        "t");
+    ASSERT_TRUE(r.script) << r.error->message;
+    const auto& c = r.script->commands;
+    ASSERT_EQ(c.size(), 7u);
+    EXPECT_EQ(c[0].kind, K::PadButton);
+    EXPECT_EQ(c[0].count, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(c[0].word, "down");
+    EXPECT_EQ(c[1].count, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(c[1].word, "up");
+    EXPECT_EQ(c[2].kind, K::PadAxis);
+    EXPECT_EQ(c[2].count, SDL_CONTROLLER_AXIS_LEFTX);
+    EXPECT_EQ(c[2].value.number, -0.5);
+    EXPECT_EQ(c[3].kind, K::Key);
+    EXPECT_EQ(c[3].count, SDLK_SPACE);
+    EXPECT_EQ(c[4].count, SDLK_RETURN);
+    EXPECT_EQ(c[5].kind, K::ExpectFocus);
+    EXPECT_EQ(c[5].path, "Menu/Play");
+    EXPECT_EQ(c[6].word, "none");
 }
 
 TEST(ScriptParser, PrefValuesKeepTheirKind) {
@@ -188,6 +214,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"click a\"b\"", 1, "a quote inside a word"},
         BadLine{"\"wait\" 1", 1, "a command cannot be quoted"},
         BadLine{"dump", 1, "'dump' needs a file name"},
+        BadLine{"pad a down", 1, "'pad' needs button NAME down|up or axis NAME VALUE"},
+        BadLine{"pad button z down", 1, "unknown pad button 'z'"},
+        BadLine{"pad button a pressed", 1, "'pad button' needs down or up, got 'pressed'"},
+        BadLine{"pad axis leftz 1", 1, "unknown pad axis 'leftz'"},
+        BadLine{"pad axis leftx 1.5", 1, "'pad axis' needs a value from -1 to 1, got '1.5'"},
+        BadLine{"key Blah down", 1, "unknown key 'Blah'"},
+        BadLine{"key Space", 1, "'key' needs NAME down|up"},
+        BadLine{"expect focus", 1, "'expect focus' needs PATH or none"},
         BadLine{"wait 1e300", 1, "'wait' is at most 86400 seconds, got '1e300'"},
         BadLine{"frames 99999999999", 1, "'frames' is at most 5184000, got '99999999999'"}));
 

@@ -1,0 +1,63 @@
+// The focus among buttons, for the gamepad and the keyboard. Add it to the
+// world after the UiSystem.
+//
+// The buttons that can take the focus are those a pointer could press now:
+// interactable, on an active object, and on top at their centre (a pop-up's
+// dim layer hides the buttons below it). Buttons in a scroll view count
+// while the view itself is on top, so a list can be walked past its edge;
+// the view scrolls to keep the focused one in sight.
+//
+// Each frame, unless game code asked for the controls (Yield): the D-pad,
+// the arrow keys or the left stick move the focus to the nearest button in
+// that direction, Tab and Shift+Tab go through the buttons in reading order,
+// and A, Enter or Space press the focused one. When the focused button goes
+// (a panel opened over it or closed with it), the focus goes back to the
+// last button focused before that is still there, else to the frontmost
+// canvas's largest button, its main one.
+//
+// The ring is drawn only while the player uses the pad or the keyboard; the
+// pointer needs none. Runs that never touch those keep the focus empty and
+// cost nothing.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+class Button;
+class Renderer;
+
+class FocusSystem : public System {
+  public:
+    void BeginFrame() override;
+
+    // The focused button of the current world, or nullptr.
+    static Button* Focused();
+    // Game code: the pad and keys steer the game in the next frame, not the
+    // focus (a slingshot waiting for a pull). Call it every frame it holds.
+    static void Yield();
+    // Whether the ring shows now.
+    bool RingVisible() const;
+    // Draws the ring around the focused button, over the interface.
+    void PaintRing(Renderer& r) const;
+
+  private:
+    struct Candidate {
+        Button* button;
+        Rect box;   // target pixels
+        int front;  // canvas rank, 0 the frontmost
+    };
+    std::vector<Candidate> Candidates() const;
+    void Focus(Button* b, bool remember = true);
+
+    Handle<Button> focused_;
+    std::vector<Handle<Button>> recent_;  // focused before, the latest last
+    bool defaulted_ = false;              // the focus is the main button, not the player's choice
+    bool yieldNext_ = false;
+    bool yielded_ = false;
+};
+
+}  // namespace eng

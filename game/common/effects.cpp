@@ -4,6 +4,7 @@
 
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
+#include "engine/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/ui/graphic.h"
 
@@ -75,7 +76,11 @@ void DragHint::Start() {
 }
 
 void DragHint::Update() {
-    if (eng::Input::GetMouseButtonDown(0)) eng::Destroy(&gameObject());
+    // Gone with the first pull, whichever device makes it.
+    using eng::Controls;
+    if (eng::Input::GetMouseButtonDown(0) || Controls::LeftStick().Length() > 0 ||
+        Controls::DirectionKeys().Length() > 0)
+        eng::Destroy(&gameObject());
 }
 
 void DragHint::Reflect(eng::TypeBuilder<DragHint>& t) {

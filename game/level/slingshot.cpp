@@ -8,6 +8,7 @@
 #include "game/common/wiring.h"
 #include "game/level/game_manager.h"
 #include "game/level/game_process.h"
+#include "game/services/stack_manager.h"
 #include "game/slingshot/target.h"
 
 namespace game {
@@ -20,6 +21,7 @@ eng::Slot<SlingShot> SlingShot::Instance;
 void SlingShot::Awake() {
     Instance.FillIfEmpty(this);
     InScene.FillIfEmpty(this);
+    StackManager::PlayField.FillIfEmpty(this);
 }
 
 void SlingShot::OnStarting() {

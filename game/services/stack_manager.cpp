@@ -3,8 +3,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/storage/prefs.h"
+#include "engine/ui/button.h"
+#include "engine/ui/focus.h"
 #include "game/services/sound_manager.h"
 
 namespace game {
@@ -17,6 +20,7 @@ Route<> StackManager::MenuQuitQuestion;
 Route<> StackManager::PlayQuitQuestion;
 Route<> StackManager::CloseQuitQuestion;
 Route<bool&> StackManager::CloseLoosePanel;
+eng::Slot<eng::Component> StackManager::PlayField;
 
 namespace {
 void Click() {
@@ -44,6 +48,23 @@ void StackManager::Start() {
 
 void StackManager::Update() {
     if (eng::Input::GetBackKeyDown()) BackBtnPress();
+    if (eng::Controls::ButtonDown(SDL_CONTROLLER_BUTTON_START) && stack.empty()) OpenSettings();
+    if (stack.empty() && PlayField) eng::FocusSystem::Yield();
+}
+
+void StackManager::OpenSettings() {
+    // The pad's start button does what the scene's own settings button does.
+    eng::World* w = eng::World::Current();
+    if (!w) return;
+    for (eng::Component* comp : w->ComponentsOf<eng::Button>()) {
+        auto* b = eng::ComponentCast<eng::Button>(comp);
+        if (b->destroyed() || !b->interactable || !b->gameObject().activeInHierarchy()) continue;
+        for (const auto& call : b->onClick.persistentCalls)
+            if (call.call.ends_with(".CreateSettingPanel")) {
+                b->Click();
+                return;
+            }
+    }
 }
 
 void StackManager::Push(Object* obj) {

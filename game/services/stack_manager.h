@@ -57,6 +57,12 @@ class StackManager : public eng::Component {
     // with the stack empty, the back key first offers to close it; the call
     // sets its argument when it closed something. Its owner fills it.
     static Route<bool&> CloseLoosePanel;
+    // Opens the scene's settings panel, as its settings button does (the
+    // pad's start button).
+    void OpenSettings();
+    // The play scene's slingshot fills it: while it lives and no panel is
+    // open, the pad and the keys pull and throw rather than move a focus.
+    static eng::Slot<eng::Component> PlayField;
 
     void Awake() override;
     void Start() override;

@@ -7,12 +7,14 @@
 #include "engine/core/log.h"
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
+#include "engine/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/bird.h"
@@ -31,6 +33,11 @@ namespace {
 constexpr float kReach = 1.2f;          // the ball never goes farther from the band centre
 constexpr float kThrowDistance = 1.0f;  // a release beyond this throws
 constexpr int kDots = 4;
+// The keyboard's pull moves per frame held: the reach in 48 frames, or a
+// tenth of that with Shift.
+constexpr float kKeyStep = kReach / 48;
+constexpr float kFineKeyStep = kKeyStep / 10;
+
 }  // namespace
 
 void SlingshotCore::Start() {
@@ -68,23 +75,86 @@ bool SlingshotCore::PointerOverScreenUi() const {
     return canvas && canvas->IsOverlay();
 }
 
+bool SlingshotCore::BallCoveredByUi() const {
+    Object* bird = BirdToThrow.get();
+    eng::Camera* cam = eng::Camera::main();
+    if (!bird || !cam) return true;
+    eng::Graphic* hit =
+        eng::UiSystem::Raycast(cam->WorldToScreenPoint(bird->transform().position()).xy());
+    eng::Canvas* canvas = hit ? eng::Canvas::Of(hit->transform()) : nullptr;
+    return canvas && canvas->IsOverlay();
+}
+
+bool SlingshotCore::IdleControls() {
+    bool stick = eng::Controls::LeftStick().Length() > 0;
+    bool keys = eng::Controls::DirectionKeys().Length() > 0;
+    if (!stick && !keys) return false;
+    // As a press does, the first lean asks for a target.
+    OnIdlePress();
+    pullBy_ = stick ? PullBy::Stick : PullBy::Keys;
+    letGo_ = false;
+    slingshotState = SlingshotState::UserPulling;
+    return true;
+}
+
+bool SlingshotCore::PullingControls() {
+    if (pullBy_ == PullBy::Pointer) return false;
+    if (letGo_ || eng::Controls::SubmitDown()) {
+        letGo_ = true;
+        ReleaseStep();
+        return true;
+    }
+    Object* bird = BirdToThrow.get();
+    if (!bird) return true;
+    Vec3 c = SlingshotMiddleVector;
+    if (pullBy_ == PullBy::Stick) {
+        Vec2 lean = eng::Controls::LeftStick();
+        if (lean.Length() > 0) {
+            PullTo(c + Vec3{lean.x, -lean.y, 0} * kReach);
+        } else if (bird->transform().position() != c) {
+            PullTo(c);  // let back to rest: to the centre, then it slides back
+        } else {
+            letGo_ = true;
+            ReleaseStep();
+        }
+        return true;
+    }
+    Vec2 dir = eng::Controls::DirectionKeys();
+    if (dir.Length() > 0) {
+        float step = eng::Controls::ShiftHeld() ? kFineKeyStep : kKeyStep;
+        PullTo(bird->transform().position() + Vec3{dir.x, dir.y, 0} * step);
+    } else {
+        DisplaySlingshotLineRenderers();
+    }
+    return true;
+}
+
 void SlingshotCore::Update() {
+    // While the ball can be pulled, the pad and the keys are the slingshot's.
+    // Pointer players skip the look under the ball.
+    bool controls = eng::Controls::LastDevice() != eng::InputDevice::Pointer && !BallCoveredByUi();
+    if (controls || eng::Controls::LastDevice() == eng::InputDevice::Pointer)
+        eng::FocusSystem::Yield();
     switch (slingshotState) {
         case SlingshotState::Idle: {
             InitializeBird();
             DisplaySlingshotLineRenderers();
+            if (controls && !eng::Input::GetMouseButtonDown(0) && IdleControls()) break;
             if (!eng::Input::GetMouseButtonDown(0)) break;
             OnIdlePress();
             Object* bird = BirdToThrow.get();
             if (!bird || PointerOverScreenUi()) break;
             eng::Collider2D* hit = eng::Physics2D::OverlapPoint(PointerWorld().xy());
-            if (hit && hit == bird->GetComponent<eng::CircleCollider2D>())
+            if (hit && hit == bird->GetComponent<eng::CircleCollider2D>()) {
+                pullBy_ = PullBy::Pointer;
                 slingshotState = SlingshotState::UserPulling;
+            }
             break;
         }
         case SlingshotState::UserPulling:
             DisplaySlingshotLineRenderers();
             OnPulling();
+            if (PullingControls()) break;
             if (eng::Input::GetMouseButton(0))
                 PullStep();
             else
@@ -96,9 +166,12 @@ void SlingshotCore::Update() {
 }
 
 void SlingshotCore::PullStep() {
+    PullTo(PointerWorld());
+}
+
+void SlingshotCore::PullTo(Vec3 q) {
     Object* bird = BirdToThrow.get();
     if (!bird) return;
-    Vec3 q = PointerWorld();
     Vec3 c = SlingshotMiddleVector;
     Vec3 p = eng::Distance(q, c) > kReach ? c + (q - c).Normalized() * kReach : q;
     Vec2 force = GetForceFrom(p, c);
@@ -137,6 +210,7 @@ void SlingshotCore::ReleaseStep() {
 
 void SlingshotCore::ThrowBird(float distance) {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->BallGoingAway();
+    if (pullBy_ == PullBy::Stick) eng::Controls::Rumble(0.4f, 0.12f);
     Object* bird = BirdToThrow.get();
     if (!bird) return;
     Vec3 d = SlingshotMiddleVector - bird->transform().position();
@@ -152,6 +226,7 @@ void SlingshotCore::InitializeBird() {
     Object* wait = BirdWaitPosition.get();
     if (bird && wait) bird->transform().SetPosition(wait->transform().position());
     slingshotState = SlingshotState::Idle;
+    letGo_ = false;
     SetSlingshotLineRenderersActive(true);
 }
 

@@ -4,6 +4,14 @@
 // more than 1.0) or lets the ball slide back. Each slingshot adds its own
 // rule through the hooks (level mode's target highlight).
 //
+// The gamepad and the keyboard pull too, through the very same pull step: the
+// left stick's lean places the pull point (full travel is the reach, y as
+// the stick leans), the arrow keys or WASD move it from where the ball waits
+// (Shift for fine steps), and the south button, Space or Enter lets go. A
+// stick let back to rest brings the ball to the centre and lets it slide
+// back unthrown. While it can take a pull the slingshot keeps those controls
+// from the focus.
+//
 // The play controller hands the slingshot each ball (BirdToThrow), switches
 // it on and off, sets slingshotState back to Idle for the next ball and
 // listens to BirdThrown.
@@ -72,6 +80,11 @@ class SlingshotCore : public eng::Component {
     void setTrajectoryPoints(eng::Vec3 pStartPosition, eng::Vec3 pVelocity);
     void ThrowBird(float distance);
     void PullStep();
+    void PullTo(eng::Vec3 q);
+    // The pad's and the keyboard's part of a frame; true when they handled it.
+    bool IdleControls();
+    bool PullingControls();
+    bool BallCoveredByUi() const;
     void ReleaseStep();
     void HideDots();
     eng::Vec3 PointerWorld() const;
@@ -79,6 +92,10 @@ class SlingshotCore : public eng::Component {
 
     eng::Vec3 SlingshotMiddleVector;
     float power = 14;
+
+    enum class PullBy { Pointer, Stick, Keys };
+    PullBy pullBy_ = PullBy::Pointer;
+    bool letGo_ = false;  // the pad or keys let go: release steps until idle
 };
 
 template <class T>

@@ -1,0 +1,44 @@
+#include "game/common/control_prompt.h"
+
+#include "engine/core/object.h"
+#include "engine/input/controls.h"
+#include "engine/ui/graphic.h"
+
+namespace game {
+
+void ControlPrompt::Start() {
+    if (pointer.empty())
+        if (auto* label = GetComponent<eng::Text>()) pointer = label->text;
+    Show();
+}
+
+void ControlPrompt::Update() {
+    Show();
+}
+
+void ControlPrompt::Show() {
+    auto* label = GetComponent<eng::Text>();
+    if (!label) return;
+    const std::string* words = &pointer;
+    switch (eng::Controls::LastDevice()) {
+        case eng::InputDevice::Keyboard:
+            words = &keyboard;
+            break;
+        case eng::InputDevice::Pad:
+            words = &pad;
+            break;
+        case eng::InputDevice::Pointer:
+            break;
+    }
+    if (label->text != *words) label->text = *words;
+}
+
+void ControlPrompt::Reflect(eng::TypeBuilder<ControlPrompt>& t) {
+    t.Field("pointer", &ControlPrompt::pointer)
+        .Field("keyboard", &ControlPrompt::keyboard)
+        .Field("pad", &ControlPrompt::pad);
+}
+
+PLONK_REGISTER(ControlPrompt)
+
+}  // namespace game

@@ -1,0 +1,28 @@
+// A label that names the controls of the device the player used last: the
+// pointer's words (the label's own text when `pointer` is empty), the
+// keyboard's or the gamepad's. It follows a switch of device at once.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+namespace game {
+
+class ControlPrompt : public eng::Component {
+    PLONK_COMPONENT(ControlPrompt)
+  public:
+    std::string pointer;
+    std::string keyboard = "Arrows to pull, Space to throw";
+    std::string pad = "Pull with the stick, press A";
+
+    void Start() override;
+    void Update() override;
+    static void Reflect(eng::TypeBuilder<ControlPrompt>& t);
+
+  private:
+    void Show();
+};
+
+}  // namespace game

@@ -143,6 +143,7 @@ class Runner {
         spec.sound = !o_.headless;
         spec.ads = true;
         spec.remote = true;
+        spec.sdlEvents = env_.sdlEvents;
         world_ = eng::MakeWorld(spec);
         if (!world_) {
             if (o_.headless) throw StartupError("cannot make the off-screen draw target");
@@ -251,6 +252,7 @@ class Runner {
             double measured = Pace();
             if (!o_.fixedStep) dt = measured;
         }
+        if (env_.beforeFrame) env_.beforeFrame(world_->time().frameCount);
         world_->Frame(dt);
         return !QuitAsked();
     }

@@ -12,6 +12,7 @@
 // each of its threads at once.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,11 @@ struct RunEnvironment {
     std::ostream* err = nullptr;  // nullptr: std::cerr
     // Every log line of the run is appended here too; empty: no log file.
     std::string logFile;
+    // Headless runs read SDL's event queue too, game controllers included
+    // (tests that drive the game through SDL's virtual controllers).
+    bool sdlEvents = false;
+    // Runs before every frame with the frame's number (tests).
+    std::function<void(unsigned long long frame)> beforeFrame;
 };
 
 // $XDG_STATE_HOME/plonkaroo/plonkaroo.log ($HOME/.local/state/... without it);

@@ -60,9 +60,9 @@ std::unique_ptr<World> MakeWorld(const WorldSpec& spec, std::string* why) {
 
     auto world = std::make_unique<World>();
     World* w = world.get();
-    if (spec.target == Target::Window) {
-        // The window's events: the pointer and back key, and what the
-        // renderer needs (resizes).
+    if (spec.target == Target::Window || spec.sdlEvents) {
+        // The window's events: the pointer, keys, pads and back key, and
+        // what the renderer needs (resizes).
         StartWindowPads();
         w->AddSystem<InputSystem>([w] {
             PollSdlEvents([w](const SDL_Event& e) {

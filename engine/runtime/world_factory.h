@@ -37,6 +37,9 @@ struct WorldSpec {
     // The remote configuration's first delivery after the first frame
     // (engine/platform/remote_config.h): the game's runs only.
     bool remote = false;
+    // Input from SDL's events (and game controllers) off screen too; a
+    // window always has it.
+    bool sdlEvents = false;
 };
 
 // nullptr, with the reason in `why`, when the draw target cannot be made.

@@ -66,7 +66,7 @@ void ScrollIntoView(ScrollRect& view, const Rect& box) {
 Button* FocusSystem::Focused() {
     World* w = World::Current();
     FocusSystem* f = w ? w->FindSystem<FocusSystem>() : nullptr;
-    return f ? f->focused_.get() : nullptr;
+    return f && !f->yielded_ ? f->focused_.get() : nullptr;
 }
 
 void FocusSystem::Yield() {
@@ -122,7 +122,12 @@ void FocusSystem::Focus(Button* b, bool remember) {
 void FocusSystem::BeginFrame() {
     yielded_ = yieldNext_;
     yieldNext_ = false;
-    if (yielded_) return;
+    if (yielded_) {
+        // The next panel starts from its own main button.
+        focused_.reset();
+        defaulted_ = false;
+        return;
+    }
     Vec2 step = Controls::NavigationStep();
     int tab = 0;
     if (Controls::KeyDown(SDLK_TAB)) tab = Controls::ShiftHeld() ? -1 : 1;

@@ -34,10 +34,11 @@ class FocusSystem : public System {
   public:
     void BeginFrame() override;
 
-    // The focused button of the current world, or nullptr.
+    // The focused button of the current world; nullptr when none is, or
+    // while game code holds the controls.
     static Button* Focused();
     // Game code: the pad and keys steer the game in the next frame, not the
-    // focus (a slingshot waiting for a pull). Call it every frame it holds.
+    // focus (a play field with no panel open). Call it every frame it holds.
     static void Yield();
     // Whether the ring shows now.
     bool RingVisible() const;

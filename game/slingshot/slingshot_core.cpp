@@ -14,7 +14,6 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/focus.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/bird.h"
@@ -130,11 +129,9 @@ bool SlingshotCore::PullingControls() {
 }
 
 void SlingshotCore::Update() {
-    // While the ball can be pulled, the pad and the keys are the slingshot's.
-    // Pointer players skip the look under the ball.
+    // The pad and the keys pull unless something of the interface lies over
+    // the ball. Pointer players skip the look under the ball.
     bool controls = eng::Controls::LastDevice() != eng::InputDevice::Pointer && !BallCoveredByUi();
-    if (controls || eng::Controls::LastDevice() == eng::InputDevice::Pointer)
-        eng::FocusSystem::Yield();
     switch (slingshotState) {
         case SlingshotState::Idle: {
             InitializeBird();

@@ -9,8 +9,7 @@
 // the stick leans), the arrow keys or WASD move it from where the ball waits
 // (Shift for fine steps), and the south button, Space or Enter lets go. A
 // stick let back to rest brings the ball to the centre and lets it slide
-// back unthrown. While it can take a pull the slingshot keeps those controls
-// from the focus.
+// back unthrown.
 //
 // The play controller hands the slingshot each ball (BirdToThrow), switches
 // it on and off, sets slingshotState back to Idle for the next ball and

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -133,6 +134,10 @@ class GameRun {
     std::string platform = "linux";  // "android": the recording services
     std::optional<std::uint64_t> seed;
     fs::path logFile;  // where the run's log file goes; empty: none
+    // SDL's event queue as input too, and a hook before every frame (tests
+    // with SDL's virtual game controllers).
+    bool sdlEvents = false;
+    std::function<void(unsigned long long)> beforeFrame;
 
     fs::path data() const { return dir_.path() / "data"; }
     fs::path folder() const { return dir_.path(); }
@@ -158,6 +163,8 @@ class GameRun {
         env.assetDir = assets;
         env.logFile = logFile.string();
         env.err = &err_;
+        env.sdlEvents = sdlEvents;
+        env.beforeFrame = beforeFrame;
         eng::Log::SetEcho(false);
         int status = app::Run(o, env);
         eng::Log::SetEcho(true);

@@ -1,0 +1,199 @@
+// Playing with the gamepad or the keyboard alone, as a player would: from the
+// menu to the win pop-up, the prompts that name the device, the rumble, and a
+// pad that SDL itself reports (a virtual game controller, read through SDL's
+// event queue and the game-controller mapping).
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "tests/support/game_run.h"
+
+namespace {
+
+using namespace game_run;
+
+// The first level's stored pull (the drag to (-7.1007, -2.0483) in world
+// units, 1.2 being the reach from the band centre at (-6, -1.784)), as a
+// stick's lean and as arrow-key presses from the wait point.
+const std::string kStickPull =
+    "pad axis leftx -0.917249978\npad axis lefty 0.220250075\nframes 3\n"
+    "pad button a down\npad axis leftx 0\npad axis lefty 0\npad button a up\n";
+const std::string kKeyPull =
+    "key Left down\nframes 45\nkey Left up\nkey Down down\nframes 9\nkey Down up\n"
+    "key Shift down\nkey Down down\nframes 1\nkey Down up\nkey Shift up\n"
+    "key Space down\nkey Space up\n";
+
+struct Device {
+    std::string name;
+    std::string press;  // one press of the confirm button
+    std::string pull;
+    std::string prompt;  // the drag hint's words once this device is used
+    int rumbles;         // by the end of the level
+};
+
+void PrintTo(const Device& d, std::ostream* os) {
+    *os << d.name;
+}
+
+class PlayAlone : public testing::TestWithParam<Device> {};
+
+TEST_P(PlayAlone, FromTheMenuToTheWinPopUp) {
+    const Device& d = GetParam();
+    GameRun run("0");
+    // A first press shows the focus on the menu's main button, the next ones
+    // press it, the help's Play and the stake screen's Play.
+    std::string s = "frames 30\n" + d.press + "frames 1\nexpect focus Menu/PlayButton\n" + d.press +
+                    "frames 30\nexpect focus ScoreHelp/Content/Image/Play\n" + d.press +
+                    "frames 30\nexpect focus StartScreen/Content/Play\n" + d.press +
+                    "frames 2\nwait 1\ndump @ready\n" + d.pull + "frames 1\ndump @thrown\n" +
+                    "wait 5.5\nexpect GameManager.CurrentGameState == Won\nwait 2\n" +
+                    "dump @won\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+
+    const Json& ready = run.Dump("ready");
+    EXPECT_EQ(ready["scene"]["index"], 1);
+    const Json* hint = Comp(Obj(ready, "ShowDragToStart/Label/Text"), "Text");
+    ASSERT_NE(hint, nullptr) << "the drag hint shows";
+    EXPECT_EQ((*hint)["text"], d.prompt);
+    EXPECT_EQ(ready["focus"], nullptr) << "no focus ring on the play field";
+
+    const Json& thrown = run.Dump("thrown");
+    EXPECT_EQ(Component(thrown, "SlingShot")["slingshotState"], "BirdFlying");
+    EXPECT_EQ(Obj(thrown, "ShowDragToStart"), nullptr) << "the hint goes with the first pull";
+
+    const Json& won = run.Dump("won");
+    EXPECT_EQ(Stack(won), std::vector<std::string>{"WinOrLosePopup"});
+    ASSERT_TRUE(won["focus"].is_string()) << "the win pop-up takes the focus";
+    EXPECT_NE(won["focus"].get<std::string>().find("WinOrLosePopup/Content/Image/"),
+              std::string::npos)
+        << won["focus"];
+    EXPECT_EQ(won["controls"]["device"], d.name);
+    EXPECT_EQ(won["controls"]["rumbles"], d.rumbles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PlayAlone,
+                         testing::Values(Device{"pad", "pad button a down\npad button a up\n",
+                                                kStickPull, "Pull with the stick, press A", 1},
+                                         Device{"keyboard", "key Return down\nkey Return up\n",
+                                                kKeyPull, "Arrows to pull, Space to throw", 0}),
+                         [](const testing::TestParamInfo<Device>& d) {
+                             return d.param.name == "pad" ? "Pad" : "Keyboard";
+                         });
+
+TEST(Prompts, FollowTheDeviceUsedLast) {
+    GameRun run("1");
+    std::string s =
+        "wait 1\ndump @pointer\nkey Tab down\nkey Tab up\nframes 1\ndump @keys\n"
+        "pad button x down\npad button x up\nframes 1\ndump @pad\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    const std::pair<const char*, const char*> cases[] = {
+        {"pointer", "Drag the ball back and let go!"},
+        {"keys", "Arrows to pull, Space to throw"},
+        {"pad", "Pull with the stick, press A"},
+    };
+    for (auto [dump, words] : cases) {
+        const Json* hint = Comp(Obj(run.Dump(dump), "ShowDragToStart/Label/Text"), "Text");
+        ASSERT_NE(hint, nullptr) << dump;
+        EXPECT_EQ((*hint)["text"], words) << dump;
+    }
+}
+
+// The pad's pull follows the drag's rules: the reach, and no pull above the
+// band centre; a stick let back to rest lets the ball slide back unthrown.
+TEST(StickPull, KeepsTheDragsRules) {
+    GameRun run("1");
+    std::string s =
+        "wait 1\ndump @waiting\npad axis leftx -1\npad axis lefty 1\nframes 2\ndump @far\n"
+        "pad axis leftx 0.5\npad axis lefty -0.5\nframes 1\ndump @above\n"
+        "pad axis leftx 0\npad axis lefty 0\nframes 3\ndump @rest\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    auto ball = [](const Json& dump) {
+        const Json& sling = Component(dump, "SlingShot");
+        const Json* b = Obj(dump, sling["BirdToThrow"].get<std::string>());
+        return b ? (*b)["position"] : Json();
+    };
+    const Json far = ball(run.Dump("far"));
+    ASSERT_TRUE(far.is_array());
+    float dx = far[0].get<float>() + 6, dy = far[1].get<float>() + 1.784f;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 1.2f, 1e-4) << "held at the reach";
+    EXPECT_NEAR(dx, dy, 1e-4) << "toward the lean";
+    EXPECT_EQ(ball(run.Dump("above")), far) << "a pull above the centre is not taken";
+    const Json& rest = run.Dump("rest");
+    EXPECT_EQ(Component(rest, "SlingShot")["slingshotState"], "Idle");
+    EXPECT_EQ(ball(rest), ball(run.Dump("waiting"))) << "back at the wait point, not thrown";
+}
+
+// ---- a pad reported by SDL ----
+
+// SDL's virtual game controller, driven frame by frame from the run's
+// before-frame hook: SDL turns its button and axis states into controller
+// events, which reach the game through the same queue as a real pad's.
+class VirtualPad {
+  public:
+    struct Step {
+        unsigned long long frame;
+        int button = -1;  // SDL_CONTROLLER_BUTTON_*, or an axis below
+        int axis = -1;
+        int value = 0;
+    };
+    explicit VirtualPad(std::vector<Step> steps) : steps_(std::move(steps)) {}
+    ~VirtualPad() {
+        if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+    }
+    void BeforeFrame(unsigned long long frame) {
+        if (frame == 0) {
+            SDL_VirtualJoystickDesc desc{};
+            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+            desc.name = "test pad";
+            index_ = SDL_JoystickAttachVirtualEx(&desc);
+            ASSERT_GE(index_, 0) << SDL_GetError();
+            return;
+        }
+        SDL_Joystick* j = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index_));
+        if (!j) return;
+        for (const Step& s : steps_) {
+            if (s.frame != frame) continue;
+            if (s.button >= 0)
+                SDL_JoystickSetVirtualButton(j, s.button, static_cast<Uint8>(s.value));
+            if (s.axis >= 0) SDL_JoystickSetVirtualAxis(j, s.axis, static_cast<Sint16>(s.value));
+        }
+    }
+
+  private:
+    std::vector<Step> steps_;
+    int index_ = -1;
+};
+
+TEST(VirtualController, OpensTheLevelAndThrowsThroughSdlsEvents) {
+    GameRun run("0");
+    using S = VirtualPad::Step;
+    const int A = SDL_CONTROLLER_BUTTON_A, down = 1, up = 0;
+    const int lx = SDL_CONTROLLER_AXIS_LEFTX, ly = SDL_CONTROLLER_AXIS_LEFTY;
+    // Frames: the focus shows (20), the menu's Play (40), the help's Play (80),
+    // the stake screen's Play (120); in the level, the stick leans (250), A
+    // lets go (256).
+    VirtualPad pad({S{20, A, -1, down}, S{22, A, -1, up}, S{40, A, -1, down}, S{42, A, -1, up},
+                    S{80, A, -1, down}, S{82, A, -1, up}, S{120, A, -1, down}, S{122, A, -1, up},
+                    S{250, -1, lx, -30000}, S{250, -1, ly, 7000}, S{256, A, -1, down},
+                    S{256, -1, lx, 0}, S{256, -1, ly, 0}, S{258, A, -1, up}});
+    run.sdlEvents = true;
+    run.beforeFrame = [&pad](unsigned long long f) { pad.BeforeFrame(f); };
+    std::string s = "frames 200\ndump @level\nframes 58\ndump @thrown\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    const Json& level = run.Dump("level");
+    EXPECT_EQ(level["scene"]["index"], 1);
+    EXPECT_TRUE(Logged(level, "Game controller in charge: test pad"));
+    const Json& thrown = run.Dump("thrown");
+    EXPECT_EQ(Component(thrown, "SlingShot")["slingshotState"], "BirdFlying");
+    EXPECT_EQ(thrown["controls"]["device"], "pad");
+    EXPECT_EQ(thrown["controls"]["rumbles"], 1);
+}
+
+}  // namespace

@@ -225,6 +225,8 @@ void Controls::Reset() {
 }
 
 void Controls::Rumble(float strength, float seconds) {
+    // A player on the mouse or the keyboard does not hold the pad.
+    if (frame.device != InputDevice::Pad) return;
     ++rumbles.count;
     if (rumbles.handler) rumbles.handler(std::clamp(strength, 0.0f, 1.0f), seconds);
 }

@@ -66,8 +66,9 @@ class Controls {
     static void Consume();
     static void Reset();
 
-    // A short rumble of the pad in charge, strength 0..1. The window sets
-    // the handler; every request is counted (the dump shows the count).
+    // A short rumble of the pad in charge, strength 0..1, while the pad is
+    // the last device used. The window sets the handler; every rumble is
+    // counted (the dump shows the count).
     static void Rumble(float strength, float seconds);
     static void SetRumbleHandler(std::function<void(float strength, float seconds)> fn);
     static int RumbleCount();

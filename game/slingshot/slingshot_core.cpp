@@ -207,7 +207,7 @@ void SlingshotCore::ReleaseStep() {
 
 void SlingshotCore::ThrowBird(float distance) {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->BallGoingAway();
-    if (pullBy_ == PullBy::Stick) eng::Controls::Rumble(0.4f, 0.12f);
+    eng::Controls::Rumble(0.4f, 0.12f);
     Object* bird = BirdToThrow.get();
     if (!bird) return;
     Vec3 d = SlingshotMiddleVector - bird->transform().position();

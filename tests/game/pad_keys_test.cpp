@@ -32,7 +32,7 @@ struct Device {
     std::string press;  // one press of the confirm button
     std::string pull;
     std::string prompt;  // the drag hint's words once this device is used
-    int rumbles;         // by the end of the level
+    int rumbles;         // by the end of the level: the throw and the burst
 };
 
 void PrintTo(const Device& d, std::ostream* os) {
@@ -77,7 +77,7 @@ TEST_P(PlayAlone, FromTheMenuToTheWinPopUp) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, PlayAlone,
                          testing::Values(Device{"pad", "pad button a down\npad button a up\n",
-                                                kStickPull, "Pull with the stick, press A", 1},
+                                                kStickPull, "Pull with the stick, press A", 2},
                                          Device{"keyboard", "key Return down\nkey Return up\n",
                                                 kKeyPull, "Arrows to pull, Space to throw", 0}),
                          [](const testing::TestParamInfo<Device>& d) {

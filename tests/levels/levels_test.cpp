@@ -5,11 +5,13 @@
 #include "app/runtime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,6 +69,10 @@ std::string Read(const fs::path& p) {
     return ss.str();
 }
 
+void PrintTo(const Solution& s, std::ostream* os) {
+    *os << s.script.filename().string();
+}
+
 std::string PrintSolution(const testing::TestParamInfo<Solution>& info) {
     return "Level" + std::to_string(info.param.level) + "_Seed" + std::to_string(info.param.seed);
 }
@@ -82,29 +88,28 @@ class LevelSolution : public testing::TestWithParam<Solution> {
     fs::path dir_ = scratch_.path();
 };
 
-TEST_P(LevelSolution, WinsTheLevel) {
-    const Solution& s = GetParam();
-    ASSERT_EQ(FirstLine(s.script), "pref Level \"" + std::to_string(s.level) + "\"")
-        << "a solution names its level on its first line";
-    const std::string script = Read(s.script);
-    ASSERT_NE(script.find("expect GameManager.CurrentGameState == Won"), std::string::npos);
-
+// Plays `script` on the level scene with the solution's seed; the end dump
+// is left in dir/end.json.
+void PlayLevel(const fs::path& dir, const Solution& s, const std::string& script) {
+    std::ofstream(dir / "script.txt") << script;
     app::Options o;
     o.headless = true;
     o.scene = "1";
     o.seed = s.seed;
-    o.script = s.script.string();
-    o.dataDir = (dir_ / "data").string();
-    o.dump = (dir_ / "end.json").string();
+    o.script = (dir / "script.txt").string();
+    o.dataDir = (dir / "data").string();
+    o.dump = (dir / "end.json").string();
     std::ostringstream err;
     app::RunEnvironment env;
     env.assetDir = std::string(PLONK_SOURCE_DIR) + "/assets";
     env.err = &err;
-    ASSERT_EQ(app::Run(o, env), app::kExitOk) << s.script << "\n" << err.str();
+    ASSERT_EQ(app::Run(o, env), app::kExitOk) << s.script << "\n" << script << "\n" << err.str();
+}
 
+void ExpectWonEverything(const fs::path& dir, const Solution& s) {
     // The level that was played is the one the file is named after, and no
     // pot is left standing.
-    auto j = nlohmann::json::parse(Read(dir_ / "end.json"));
+    auto j = nlohmann::json::parse(Read(dir / "end.json"));
     EXPECT_EQ(j["prefs"]["Level"], std::to_string(s.level));
     int pots = 0;
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
@@ -115,7 +120,140 @@ TEST_P(LevelSolution, WinsTheLevel) {
     EXPECT_EQ(pots, 0);
 }
 
+TEST_P(LevelSolution, WinsTheLevel) {
+    const Solution& s = GetParam();
+    ASSERT_EQ(FirstLine(s.script), "pref Level \"" + std::to_string(s.level) + "\"")
+        << "a solution names its level on its first line";
+    const std::string script = Read(s.script);
+    ASSERT_NE(script.find("expect GameManager.CurrentGameState == Won"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(PlayLevel(dir_, s, script));
+    ExpectWonEverything(dir_, s);
+}
+
+// One throw of a solution: the pointer presses on the ball, moves to `pull`
+// a frame later and lets go `hold` frames after the press.
+struct Throw {
+    float x = 0, y = 0;
+    int hold = 0;
+};
+
+// The script with every throw written by `write`; the other lines stay.
+std::string Rewrite(const std::string& script, const std::function<std::string(Throw)>& write) {
+    std::istringstream in(script);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Throw t;
+        int moved = 0;
+        if (lines[i].starts_with("wpress ") && i + 4 < lines.size() && lines[i + 1] == "frames 1" &&
+            std::sscanf(lines[i + 2].c_str(), "wmove %f %f", &t.x, &t.y) == 2 &&
+            std::sscanf(lines[i + 3].c_str(), "frames %d", &moved) == 1 &&
+            lines[i + 4] == "release") {
+            t.hold = moved + 1;
+            out += write(t);
+            i += 4;
+            continue;
+        }
+        out += lines[i] + "\n";
+    }
+    return out;
+}
+
+// The slingshot's band centre in the level scene: a stick at full travel
+// pulls the ball this far (the reach) from it.
+constexpr float kCentreX = -6.0f, kCentreY = -1.784f, kReach = 1.2f;
+
+// The same throws with the left stick: leaned to the pull point for as long
+// as the pointer held the ball, then A. A stick places the pull exactly, so
+// every stored solution must win as it does with the pointer.
+TEST_P(LevelSolution, WinsTheLevelWithTheStick) {
+    const Solution& s = GetParam();
+    std::string script = Rewrite(Read(s.script), [](Throw t) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "pad axis leftx %.9f\npad axis lefty %.9f\nframes %d\npad button a down\n"
+                      "pad axis leftx 0\npad axis lefty 0\npad button a up\n",
+                      (t.x - kCentreX) / kReach, -(t.y - kCentreY) / kReach, t.hold);
+        return std::string(buf);
+    });
+    ASSERT_EQ(script.find("wpress"), std::string::npos) << "every throw was rewritten";
+    ASSERT_NO_FATAL_FAILURE(PlayLevel(dir_, s, script));
+    ExpectWonEverything(dir_, s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stored, LevelSolution, testing::ValuesIn(StoredSolutions()),
+                         PrintSolution);
+
+// The keyboard reaches the pull point of every level's first stored throw
+// within half a fine step: the arrows move it a coarse step a frame, with
+// Shift a tenth of one. (A key pull takes up to a second where a drag takes
+// a few frames, so whole solutions with moving or fading pots are not
+// replayed by keys; the first level is won by keys alone from the menu in
+// the pad and keyboard tests.)
+class FirstThrowByKeys : public LevelSolution {};
+
+// Keys that move the pull from `from` to `to` along one axis; `first`: the
+// pull starts with them, and its first frame only picks the ball up.
+std::string KeyPull(float from, float to, const char* plus, const char* minus, bool first) {
+    constexpr float kStep = kReach / 48, kFine = kStep / 10;
+    float d = to - from;
+    const char* key = d > 0 ? plus : minus;
+    int coarse = static_cast<int>(std::fabs(d) / kStep);
+    int fine =
+        static_cast<int>(std::lround((std::fabs(d) - static_cast<float>(coarse) * kStep) / kFine));
+    std::string out;
+    if (first) ++coarse;
+    if (coarse > 0)
+        out += std::string("key ") + key + " down\nframes " + std::to_string(coarse) + "\nkey " +
+               key + " up\n";
+    if (fine > 0)
+        out += std::string("key Shift down\nkey ") + key + " down\nframes " + std::to_string(fine) +
+               "\nkey " + key + " up\nkey Shift up\n";
+    return out;
+}
+
+TEST_P(FirstThrowByKeys, ReachesTheStoredPull) {
+    const Solution& s = GetParam();
+    std::optional<Throw> first;
+    Rewrite(Read(s.script), [&](Throw t) {
+        if (!first) first = t;
+        return std::string();
+    });
+    ASSERT_TRUE(first) << s.script;
+    // The ball rests a little below the band centre; the keys move it from
+    // where it is.
+    constexpr float kRestY = -1.82f;
+    std::string script = "pref Level \"" + std::to_string(s.level) + "\"\nwait 1\n" +
+                         KeyPull(kCentreX, first->x, "Right", "Left", true) +
+                         KeyPull(kRestY, first->y, "Up", "Down", false) +
+                         "frames 1\ndump @pulled\n";
+    // A dump path needs the folder; write it in full.
+    std::size_t at = script.find("@pulled");
+    script.replace(at, 7, (dir_ / "pulled.json").string());
+    ASSERT_NO_FATAL_FAILURE(PlayLevel(dir_, s, script));
+    auto j = nlohmann::json::parse(Read(dir_ / "pulled.json"));
+    const nlohmann::json* ball = nullptr;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
+        if (node["name"] == "redBird0") ball = &node;
+        for (const auto& c : node["children"]) walk(c);
+    };
+    for (const auto& root : j["scene"]["objects"]) walk(root);
+    ASSERT_NE(ball, nullptr);
+    const float tolerance = kReach / 48 / 10 / 2 + 1e-4f;
+    EXPECT_NEAR((*ball)["position"][0].get<float>(), first->x, tolerance);
+    EXPECT_NEAR((*ball)["position"][1].get<float>(), first->y, tolerance);
+    EXPECT_EQ(j["controls"]["device"], "keyboard");
+}
+
+std::vector<Solution> FirstSolutionOfEachLevel() {
+    std::vector<Solution> out;
+    for (const auto& s : StoredSolutions())
+        if (out.empty() || out.back().level != s.level) out.push_back(s);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, FirstThrowByKeys, testing::ValuesIn(FirstSolutionOfEachLevel()),
                          PrintSolution);
 
 // Each level has at least one stored solution, and a level with several pots

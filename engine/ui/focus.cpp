@@ -22,6 +22,12 @@ Vec2 Centre(const Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
+// Reading order: rows of 16 pixels from the top, then from the left.
+std::pair<float, float> ReadingKey(const Rect& box) {
+    Vec2 m = Centre(box);
+    return {std::floor(m.y / 16), m.x};
+}
+
 Rect ScreenBox(const Transform& t) {
     Canvas* canvas = Canvas::Of(t);
     if (!canvas) return {};
@@ -151,11 +157,15 @@ void FocusSystem::BeginFrame() {
         for (auto it = recent_.rbegin(); it != recent_.rend() && !pick; ++it)
             if (find(it->get()) != all.end()) pick = it->get();
         if (!pick && !all.empty()) {
-            // The main button: the frontmost canvas's largest, the first drawn on a tie.
+            // The main button: the frontmost canvas's largest; among buttons
+            // of one size (a row of switches), the first in reading order.
             const Candidate* best = &all.front();
             for (const Candidate& c : all) {
                 float area = c.box.w * c.box.h, bestArea = best->box.w * best->box.h;
-                if (c.front < best->front || (c.front == best->front && area > bestArea * 1.05f))
+                bool sameSize = area <= bestArea * 1.05f && bestArea <= area * 1.05f;
+                if (c.front < best->front ||
+                    (c.front == best->front &&
+                     (sameSize ? ReadingKey(c.box) < ReadingKey(best->box) : area > bestArea)))
                     best = &c;
             }
             pick = best->button;
@@ -190,13 +200,9 @@ void FocusSystem::BeginFrame() {
         }
         if (best) Focus(best->button);
     } else if (!fresh && tab != 0) {
-        // Reading order: rows of 16 pixels from the top, then from the left.
         std::vector<const Candidate*> order;
         for (const Candidate& c : all) order.push_back(&c);
-        auto key = [](const Candidate* c) {
-            Vec2 m = Centre(c->box);
-            return std::make_pair(std::floor(m.y / 16), m.x);
-        };
+        auto key = [](const Candidate* c) { return ReadingKey(c->box); };
         std::stable_sort(order.begin(), order.end(),
                          [&](const Candidate* a, const Candidate* b) { return key(a) < key(b); });
         auto at = std::find(order.begin(), order.end(), &*cur);

@@ -37,9 +37,10 @@ TEST(MenuWalk, TabVisitsEveryButtonInReadingOrderAndArrowsGoToTheNearest) {
     // Reading order from the main button, round to it again.
     for (const char* b :
          {"ScoreButton", "LevelsButton", "MoreAppsButton", "ShareButton", "RateButton",
-          "SettingsButton", "DailyBonusButton", "CoinsVideoButton", "PlayButton"})
+          "SettingsButton", "DailyBonusButton", "WorkshopButton", "CoinsVideoButton", "PlayButton"})
         s += Key("Tab") + Focus(std::string("Menu/") + b);
     s += "key Shift down\n" + Key("Tab") + "key Shift up\n" + Focus("Menu/CoinsVideoButton");
+    s += "key Shift down\n" + Key("Tab") + "key Shift up\n" + Focus("Menu/WorkshopButton");
     s += "key Shift down\n" + Key("Tab") + "key Shift up\n" + Focus("Menu/DailyBonusButton");
     // The arrows and the D-pad: the nearest button that way, none past the
     // edge.

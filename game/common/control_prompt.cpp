@@ -30,6 +30,9 @@ void ControlPrompt::Show() {
         case eng::InputDevice::Pointer:
             break;
     }
+    // Once the game has written something else on the label, it is not a
+    // prompt any more.
+    if (label->text != pointer && label->text != keyboard && label->text != pad) return;
     if (label->text != *words) label->text = *words;
 }
 

@@ -88,18 +88,37 @@ TEST(Prompts, FollowTheDeviceUsedLast) {
     GameRun run("1");
     std::string s =
         "wait 1\ndump @pointer\nkey Tab down\nkey Tab up\nframes 1\ndump @keys\n"
-        "pad button x down\npad button x up\nframes 1\ndump @pad\n";
+        "pad button x down\npad button x up\nframes 1\ndump @pad\n"
+        // A lean picks the pot; the top line then names it, whatever the
+        // device.
+        "pad axis leftx -0.5\nframes 2\npad axis leftx 0\nkey Tab down\nkey Tab up\n"
+        "frames 30\ndump @chosen\n";
     ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
-    const std::pair<const char*, const char*> cases[] = {
-        {"pointer", "Drag the ball back and let go!"},
-        {"keys", "Arrows to pull, Space to throw"},
-        {"pad", "Pull with the stick, press A"},
+    // The drag hint, and the line at the top that says how a pot is chosen.
+    const struct {
+        const char* dump;
+        const char* hint;
+        const char* help;
+    } cases[] = {
+        {"pointer", "Drag the ball back and let go!",
+         "Touch the ball: one pot will glow. Break that one!"},
+        {"keys", "Arrows to pull, Space to throw",
+         "Press an arrow: one pot will glow. Break that one!"},
+        {"pad", "Pull with the stick, press A",
+         "Lean the stick: one pot will glow. Break that one!"},
     };
-    for (auto [dump, words] : cases) {
-        const Json* hint = Comp(Obj(run.Dump(dump), "ShowDragToStart/Label/Text"), "Text");
-        ASSERT_NE(hint, nullptr) << dump;
-        EXPECT_EQ((*hint)["text"], words) << dump;
+    for (const auto& c : cases) {
+        const Json& dump = run.Dump(c.dump);
+        const Json* hint = Comp(Obj(dump, "ShowDragToStart/Label/Text"), "Text");
+        ASSERT_NE(hint, nullptr) << c.dump;
+        EXPECT_EQ((*hint)["text"], c.hint) << c.dump;
+        const Json* help = Comp(Obj(dump, "Canvas/HUD/Result/Text"), "Text");
+        ASSERT_NE(help, nullptr) << c.dump;
+        EXPECT_EQ((*help)["text"], c.help) << c.dump;
     }
+    const Json* chosen = Comp(Obj(run.Dump("chosen"), "Canvas/HUD/Result/Text"), "Text");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ((*chosen)["text"], "Break the glowing pot!");
 }
 
 // The pad's pull follows the drag's rules: the reach, and no pull above the

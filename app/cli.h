@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/screen.h"
+
 namespace app {
 
 // Exit statuses, shared by the command line, the script and the run.
@@ -32,9 +34,10 @@ struct Options {
     std::string dump;                 // JSON written at exit
     std::string platform = "linux";   // "linux" or "android"
     bool verbose = false;             // diagnostic lines on stderr too
-    int width = 1280, height = 720;   // the window's first size, or the off-screen target's
-    std::string levelCode;            // --level-code: prove this shared level and exit
-    std::string playLayout;           // --play-layout: play this workshop level file
+    // The window's first size, or the off-screen target's.
+    int width = eng::Screen::kReferenceWidth, height = eng::Screen::kReferenceHeight;
+    std::string levelCode;   // --level-code: prove this shared level and exit
+    std::string playLayout;  // --play-layout: play this workshop level file
 };
 
 struct CliResult {

@@ -26,7 +26,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+constexpr float kReferenceWidth = eng::Screen::kReferenceWidth,
+                kReferenceHeight = eng::Screen::kReferenceHeight;
 
 bool NearlyEqual(double a, double b) {
     return std::fabs(a - b) <= 1e-4 * std::max({1.0, std::fabs(a), std::fabs(b)});

@@ -10,9 +10,12 @@
 namespace eng {
 namespace {
 
-double Now() {
-    World* w = World::Current();
-    return w ? w->time().time : 0;
+// What a source plays through, and the game time, are its own world's.
+AudioSystem* SystemOf(const Component& source) {
+    return source.gameObject().world().FindSystem<AudioSystem>();
+}
+double Now(const Component& source) {
+    return source.gameObject().world().time().time;
 }
 
 }  // namespace
@@ -20,11 +23,11 @@ double Now() {
 void AudioSource::SetVolume(float v) {
     volume = Clamp(v, 0, 1);
     if (!playing_) return;
-    if (AudioSystem* sys = AudioSystem::Find()) sys->SetVoiceVolume(voice_, volume);
+    if (AudioSystem* sys = SystemOf(*this)) sys->SetVoiceVolume(voice_, volume);
 }
 
 void AudioSource::PlayOneShot(const AudioClip& c) {
-    if (AudioSystem* sys = AudioSystem::Find()) sys->PlayOneShot(c, Clamp(volume, 0, 1), *this);
+    if (AudioSystem* sys = SystemOf(*this)) sys->PlayOneShot(c, Clamp(volume, 0, 1), *this);
 }
 
 void AudioSource::PlayOneShot(const AudioClipRef& c) {
@@ -32,7 +35,7 @@ void AudioSource::PlayOneShot(const AudioClipRef& c) {
         Log::Warn("AUDIO", name() + ": PlayOneShot with no clip");
         return;
     }
-    AudioSystem* sys = AudioSystem::Find();
+    AudioSystem* sys = SystemOf(*this);
     if (sys && !sys->deviceOpen()) {
         // Nothing sounds: the clip's samples are not needed, nor made.
         if (ClipLibrary::Length(c.name)) sys->PlayOneShot(c.name, Clamp(volume, 0, 1), *this);
@@ -47,7 +50,7 @@ void AudioSource::Play() {
         Log::Warn("AUDIO", name() + ": Play with no clip set");
         return;
     }
-    AudioSystem* sys = AudioSystem::Find();
+    AudioSystem* sys = SystemOf(*this);
     if (sys && !sys->deviceOpen()) {
         // Nothing sounds: the clip's length is all that is needed, and its
         // samples are not made (the menu's music would cost the start-up).
@@ -55,7 +58,7 @@ void AudioSource::Play() {
         if (!seconds) return;
         playing_ = true;
         playingLoop_ = loop;
-        endTime_ = Now() + *seconds;
+        endTime_ = Now(*this) + *seconds;
         voice_ = sys->StartVoice(*this, clip.name, Clamp(volume, 0, 1), loop);
         return;
     }
@@ -63,19 +66,19 @@ void AudioSource::Play() {
     if (!c || !sys) return;
     playing_ = true;
     playingLoop_ = loop;
-    endTime_ = Now() + c->duration();
+    endTime_ = Now(*this) + c->duration();
     voice_ = sys->StartVoice(*this, *c, Clamp(volume, 0, 1), loop);
 }
 
 void AudioSource::Stop() {
     if (!playing_) return;
     playing_ = false;
-    if (AudioSystem* sys = AudioSystem::Find()) sys->StopVoice(voice_);
+    if (AudioSystem* sys = SystemOf(*this)) sys->StopVoice(voice_);
     voice_ = 0;
 }
 
 bool AudioSource::isPlaying() const {
-    return playing_ && (playingLoop_ || Now() < endTime_);
+    return playing_ && (playingLoop_ || Now(*this) < endTime_);
 }
 
 void AudioSource::Awake() {

@@ -113,7 +113,7 @@ Json AudioSystem::CuesJson() const {
 void AudioSystem::Record(const std::string& clip, float volume, const AudioSource& source,
                          bool loop) {
     AudioCue cue{clip, Clamp(volume, 0, 1), 0, 0, source.name(), loop};
-    if (World* w = World::Current()) {
+    if (World* w = world()) {
         cue.frame = w->time().frameCount;
         cue.time = w->time().time;
     }

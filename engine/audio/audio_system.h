@@ -5,7 +5,8 @@
 // if it cannot open, it logs one warning and runs silent), Output::Silent in
 // headless runs (clips are made on first use). Either way every
 // cue is recorded, so tests and --dump can see what the player would hear.
-// AudioSource reaches it through Find(). Main thread only.
+// An AudioSource reaches the system of its own world; Find() is the current
+// world's. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -42,6 +42,18 @@ class System {
     // A scene load is about to destroy the scene's objects / has built the new one.
     virtual void OnSceneUnload() {}
     virtual void OnSceneLoaded() {}
+
+    // The world that owns the system; null until it is added to one. A
+    // system takes what it needs from its world, never from the current one.
+    World* world() const { return world_; }
+
+  protected:
+    // Once, when the system has been added to its world.
+    virtual void OnAdded() {}
+
+  private:
+    friend class World;
+    World* world_ = nullptr;
 };
 
 struct TimeState {
@@ -156,6 +168,9 @@ class World {
         auto s = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *s;
         systems_.push_back(std::move(s));
+        System& added = ref;
+        added.world_ = this;
+        added.OnAdded();
         return ref;
     }
     template <class T>

@@ -579,8 +579,11 @@ struct PhysicsSystem::Impl : b2ContactListener {
     }
 };
 
-PhysicsSystem::PhysicsSystem(World* world)
-    : impl_(std::make_unique<Impl>(world ? world : World::Current())) {}
+PhysicsSystem::PhysicsSystem(World* world) : impl_(std::make_unique<Impl>(world)) {}
+
+void PhysicsSystem::OnAdded() {
+    if (!impl_->world) impl_->world = world();
+}
 
 PhysicsSystem::~PhysicsSystem() = default;
 

@@ -41,7 +41,8 @@ class Collider2D;
 
 class PhysicsSystem : public System {
   public:
-    // The world whose objects this system simulates; the current one by default.
+    // The world whose objects this system simulates; by default the world
+    // it is added to.
     explicit PhysicsSystem(World* world = nullptr);
     ~PhysicsSystem() override;
 
@@ -63,6 +64,9 @@ class PhysicsSystem : public System {
     b2Body* BodyOf(Id object) const;
     // Live Box2D bodies (tests, benchmarks).
     std::size_t bodyCount() const;
+
+  protected:
+    void OnAdded() override;
 
   private:
     struct Impl;

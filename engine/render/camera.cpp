@@ -7,17 +7,6 @@
 
 namespace eng {
 
-namespace {
-void ScreenSize(int& w, int& h) {
-    w = Screen::width();
-    h = Screen::height();
-    if (w <= 0 || h <= 0) {  // nothing drawn yet: the reference size
-        w = 1280;
-        h = 720;
-    }
-}
-}  // namespace
-
 float ViewHalfHeight(float orthographicSize, float referenceAspect, int width, int height) {
     float half = std::max(orthographicSize, 1e-4f);
     float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
@@ -34,7 +23,11 @@ Affine OrthoView(Vec2 cam, float orthographicSize, int width, int height, float 
 
 Camera* Camera::main() {
     World* w = World::Current();
-    if (!w) return nullptr;
+    return w ? main(*w) : nullptr;
+}
+
+Camera* Camera::main(World& world) {
+    World* w = &world;
     // The first active object (in creation order) tagged "MainCamera" whose
     // first camera is enabled, else the first active object whose first
     // camera is; found among the cameras rather than all objects.
@@ -61,19 +54,19 @@ Affine Camera::WorldToScreenMatrix(int width, int height) const {
 
 float Camera::PixelsPerUnit() const {
     int w, h;
-    ScreenSize(w, h);
+    Screen::SizeOrReference(w, h);
     return static_cast<float>(h) / (2.0f * ViewHalfHeight(orthographicSize, referenceAspect, w, h));
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const {
     int w, h;
-    ScreenSize(w, h);
+    Screen::SizeOrReference(w, h);
     return {WorldToScreenMatrix(w, h).Inverse().Apply(screen), 0};
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     int w, h;
-    ScreenSize(w, h);
+    Screen::SizeOrReference(w, h);
     Vec2 p = WorldToScreenMatrix(w, h).Apply(world.xy());
     return {p, world.z - transform().position().z};
 }

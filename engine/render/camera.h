@@ -12,6 +12,8 @@
 
 namespace eng {
 
+class World;
+
 class Camera : public Component {
     PLONK_COMPONENT(Camera)
   public:
@@ -22,7 +24,8 @@ class Camera : public Component {
     float referenceAspect = 16.0f / 9.0f;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
 
-    static Camera* main();
+    static Camera* main();  // of the current world
+    static Camera* main(World& world);
 
     // On the z = 0 plane.
     Vec3 ScreenToWorldPoint(Vec2 screen) const;

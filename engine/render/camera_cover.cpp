@@ -15,11 +15,8 @@ void CameraCover::Apply() {
     if (!sprite || !cam) return;
     Vec2 drawn = sprite->DrawSize();
     if (drawn.x <= 0 || drawn.y <= 0) return;
-    int w = Screen::width(), h = Screen::height();
-    if (w <= 0 || h <= 0) {
-        w = 1280;
-        h = 720;
-    }
+    int w = 0, h = 0;
+    Screen::SizeOrReference(w, h);
     float viewH = 2 * ViewHalfHeight(cam->orthographicSize, cam->referenceAspect, w, h);
     float viewW = viewH * static_cast<float>(w) / static_cast<float>(h);
     float k = std::max({1.0f, viewW / drawn.x, viewH / drawn.y});

@@ -29,8 +29,8 @@ Renderer& DrawSystem::LatestFrame() {
 
 void DrawSystem::Render() {
     stale_ = false;
-    World* world = World::Current();
-    Camera* cam = Camera::main();
+    World* world = this->world();
+    Camera* cam = world ? Camera::main(*world) : nullptr;
     renderer_->BeginFrame(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
     int w = renderer_->width(), h = renderer_->height();
     DrawContext ctx{*renderer_, cam ? cam->WorldToScreenMatrix(w, h) : OrthoView({0, 0}, 5, w, h),

@@ -31,6 +31,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/core/math.h"
+#include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/render/sdl_ptr.h"
 #include "engine/render/sprite_cache.h"
@@ -41,10 +42,12 @@ namespace eng {
 class Renderer {
   public:
     // Off-screen software target; needs no video driver.
-    static std::unique_ptr<Renderer> CreateHeadless(int width = 1280, int height = 720);
+    static std::unique_ptr<Renderer> CreateHeadless(int width = Screen::kReferenceWidth,
+                                                    int height = Screen::kReferenceHeight);
     // A window; initialises SDL video. nullptr (with a logged reason) when no
     // window can be made: a start-up failure for the caller to report.
-    static std::unique_ptr<Renderer> CreateWindow(int width = 1280, int height = 720);
+    static std::unique_ptr<Renderer> CreateWindow(int width = Screen::kReferenceWidth,
+                                                  int height = Screen::kReferenceHeight);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -17,7 +17,7 @@ int SpriteRenderer::SortingLayerIndex() const {
 Vec2 SpriteRenderer::DrawSize() const {
     if (size.x > 0 && size.y > 0) return size;
     Vec2 natural;
-    DrawSystem* ds = World::Current() ? World::Current()->FindSystem<DrawSystem>() : nullptr;
+    DrawSystem* ds = gameObject().world().FindSystem<DrawSystem>();
     if (sprite.empty() || !ds || !ds->renderer().sprites().NaturalSize(sprite.name, natural))
         return size;
     float aspect = natural.x / natural.y;

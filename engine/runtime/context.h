@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/screen.h"
+
 namespace eng {
 
 struct ContextOptions {
@@ -42,7 +44,7 @@ struct ContextOptions {
     std::string platform = "linux";
     std::uint64_t seed = 1;
     // Until a world's draw target says otherwise.
-    int screenWidth = 1280, screenHeight = 720;
+    int screenWidth = Screen::kReferenceWidth, screenHeight = Screen::kReferenceHeight;
 };
 
 class Context {

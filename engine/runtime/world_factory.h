@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -26,7 +27,8 @@ struct WorldSpec {
         None,       // nothing drawn at all (the level verifier's trials)
     };
     Target target = Target::OffScreen;
-    int width = 1280, height = 720;  // the window's or picture's size
+    // The window's or picture's size.
+    int width = Screen::kReferenceWidth, height = Screen::kReferenceHeight;
     // Frames are drawn only when a picture is asked for (DrawSystem::LatestFrame).
     bool drawOnDemand = false;
     // The sound device; otherwise silent (cues are still recorded).

@@ -16,7 +16,7 @@ namespace {
 using ads::AdNetwork;
 using FullScreen = AdNetwork::Screen::FullScreen;
 
-constexpr float kRefW = 1280, kRefH = 720;
+constexpr float kRefW = Screen::kReferenceWidth, kRefH = Screen::kReferenceHeight;
 
 constexpr Color Rgb(int r, int g, int b, float a = 1) {
     return {r / 255.f, g / 255.f, b / 255.f, a};
@@ -28,7 +28,7 @@ constexpr Color kMuted = Rgb(110, 116, 126);
 constexpr Color kBadge = Rgb(250, 196, 40);
 constexpr Color kAccent = Rgb(72, 160, 96);
 
-// The 1280x720 reference, scaled uniformly and centred in the target, as the
+// The reference size, scaled uniformly and centred in the target, as the
 // screen canvas places it.
 struct Frame {
     float scale = 1, x = 0, y = 0;
@@ -175,7 +175,7 @@ void AdOverlay::BeginFrame() {
         }
     }
 
-    World* world = World::Current();
+    World* world = this->world();
     AdNetwork::Advance(world ? world->time().deltaTime : 0);
     // The game waits behind a full-screen ad, as it would in the background
     // on a phone; the outcome of the ad reaches it in the first frame after.

@@ -16,22 +16,11 @@
 
 namespace eng {
 
-namespace {
-void TargetSize(int& w, int& h) {
-    w = Screen::width();
-    h = Screen::height();
-    if (w <= 0 || h <= 0) {
-        w = 1280;
-        h = 720;
-    }
-}
-}  // namespace
-
 void Canvas::Awake() {
     if (!transform().isRect()) transform().MakeRect();
     if (renderMode == RenderMode::ScreenSpaceOverlay) {
         int w, h;
-        TargetSize(w, h);
+        Screen::SizeOrReference(w, h);
         FitToScreen(w, h);
     }
 }
@@ -45,7 +34,7 @@ float Canvas::ScaleFor(int w, int h) const {
 
 float Canvas::scaleFactor() const {
     int w, h;
-    TargetSize(w, h);
+    Screen::SizeOrReference(w, h);
     return ScaleFor(w, h);
 }
 
@@ -74,7 +63,7 @@ Affine Canvas::WorldToScreen(int w, int h) const {
 
 Affine Canvas::LocalToScreen(const Transform& t) const {
     int w, h;
-    TargetSize(w, h);
+    Screen::SizeOrReference(w, h);
     return WorldToScreen(w, h) * t.worldMatrix();
 }
 
@@ -168,7 +157,7 @@ void WalkNode(Transform& t, const Affine& root, std::optional<SDL_Rect> clip,
 
 void Walk(Canvas& canvas, const std::function<void(const Visit&)>& fn) {
     int w, h;
-    TargetSize(w, h);
+    Screen::SizeOrReference(w, h);
     canvas.FitToScreen(w, h);
     RebuildLayout(canvas.transform());
     Affine root = canvas.WorldToScreen(w, h);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/core/reflect.h"
+#include "engine/core/screen.h"
 #include "engine/render/drawable.h"
 
 namespace eng {
@@ -26,7 +27,7 @@ class Canvas : public Drawable {
     PLONK_COMPONENT(Canvas)
   public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-    Vec2 referenceResolution{1280, 720};
+    Vec2 referenceResolution{Screen::kReferenceWidth, Screen::kReferenceHeight};
     std::string sortingLayerName = "UI";
     int sortingOrder = 0;
 

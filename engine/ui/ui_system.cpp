@@ -16,11 +16,14 @@
 namespace eng {
 
 std::vector<Canvas*> UiSystem::CanvasesFrontToBack() {
-    std::vector<Canvas*> out;
     World* w = World::Current();
-    if (!w) return out;
+    return w ? CanvasesFrontToBack(*w) : std::vector<Canvas*>{};
+}
+
+std::vector<Canvas*> UiSystem::CanvasesFrontToBack(World& world) {
+    std::vector<Canvas*> out;
     // The first canvas of each active object; the sort below fixes the order.
-    for (Component* comp : w->ComponentsOf<Canvas>()) {
+    for (Component* comp : world.ComponentsOf<Canvas>()) {
         if (comp->destroyed()) continue;
         Object& o = comp->gameObject();
         if (!o.activeInHierarchy()) continue;  // most are: asked first, as it is cheap
@@ -39,7 +42,12 @@ std::vector<Canvas*> UiSystem::CanvasesFrontToBack() {
 }
 
 Graphic* UiSystem::Raycast(Vec2 screen) {
-    for (Canvas* canvas : CanvasesFrontToBack()) {
+    World* w = World::Current();
+    return w ? Raycast(*w, screen) : nullptr;
+}
+
+Graphic* UiSystem::Raycast(World& world, Vec2 screen) {
+    for (Canvas* canvas : CanvasesFrontToBack(world)) {
         Graphic* top = nullptr;
         ui_detail::Walk(*canvas, [&](const ui_detail::Visit& v) {
             if (!v.graphic.raycastTarget) return;
@@ -60,11 +68,11 @@ bool UiSystem::IsPointerOverUi() {
 }
 
 void UiSystem::BeginFrame() {
-    World* w = World::Current();
+    World* w = world();
     if (!w) return;
-    for (Canvas* c : CanvasesFrontToBack()) {
-        c->FitToScreen(Screen::width() > 0 ? Screen::width() : 1280,
-                       Screen::height() > 0 ? Screen::height() : 720);
+    for (Canvas* c : CanvasesFrontToBack(*w)) {
+        c->FitToScreen(Screen::width() > 0 ? Screen::width() : Screen::kReferenceWidth,
+                       Screen::height() > 0 ? Screen::height() : Screen::kReferenceHeight);
         RebuildLayout(c->transform());
     }
     // The first scroll view of each active object, in creation order.
@@ -88,7 +96,7 @@ void UiSystem::BeginFrame() {
         scroll_.reset();
         dragging_ = false;
         pressPos_ = pos;
-        if (Graphic* hit = Raycast(pos)) {
+        if (Graphic* hit = Raycast(*w, pos)) {
             Button* b = FindInParents<Button>(hit->gameObject());
             if (b && b->interactable) {
                 b->SetPressed(true);
@@ -117,7 +125,7 @@ void UiSystem::BeginFrame() {
         dragging_ = false;
         if (b) {
             b->SetPressed(false);
-            Graphic* hit = Raycast(pos);
+            Graphic* hit = Raycast(*w, pos);
             if (hit && FindInParents<Button>(hit->gameObject()) == b) b->Click();
         }
     }

@@ -29,12 +29,14 @@ class UiSystem : public System {
     void BeginFrame() override;
 
     // The topmost raycast target under a point in target pixels, or nullptr.
-    // Good until the end of the frame only.
+    // Good until the end of the frame only. Without a world: the current one.
+    static Graphic* Raycast(World& world, Vec2 screen);
     static Graphic* Raycast(Vec2 screen);
     // Whether the pointer is over a raycast target now (for game code that
     // must not react to presses meant for the interface).
     static bool IsPointerOverUi();
     // Root canvases, topmost first.
+    static std::vector<Canvas*> CanvasesFrontToBack(World& world);
     static std::vector<Canvas*> CanvasesFrontToBack();
 
   private:

@@ -182,6 +182,20 @@ TEST_F(Physics, CodeThatMovesADynamicBodyTeleportsIt) {
     EXPECT_NEAR(Pos(ball).y, 4, 1e-4f);
 }
 
+// A physics system added while another world is the current one simulates
+// the world it was added to.
+TEST(PhysicsWorld, AddedWhileAnotherWorldIsCurrentItMovesItsOwnBodies) {
+    World own;
+    World later;
+    own.AddSystem<PhysicsSystem>();
+    Object& ball = own.CreateObject("Ball");
+    ball.transform().SetPosition({0, 5, 0});
+    ball.AddComponent<Rigidbody2D>();
+    ball.AddComponent<CircleCollider2D>()->radius = 0.5f;
+    for (int i = 0; i < 30; ++i) own.Frame(kFrame);
+    EXPECT_LT(ball.transform().position().y, 4.5f);
+}
+
 // ---------------------------------------------------------------- contacts
 
 TEST_F(Physics, CollisionReachesBothObjectsOnceWithTheOtherSide) {

@@ -136,6 +136,19 @@ TEST_F(Headless, MainCameraIsTheTaggedEnabledOne) {
     EXPECT_EQ(Camera::main(), plain);
 }
 
+// A world draws its own objects, with its own camera, even while a world
+// made after it is the current one.
+TEST_F(Headless, DrawsItsOwnWorldWhileALaterWorldIsCurrent) {
+    AddSprite("A", {0, 0, 0}, "test_square");  // red
+    World later;
+    Object& elsewhere = later.CreateObject("Main Camera");
+    elsewhere.SetTag("MainCamera");
+    elsewhere.AddComponent<Camera>()->backgroundColor = {0, 1, 0, 1};
+    Frame();
+    EXPECT_PIXEL(Pixel(640, 360), 255, 0, 0);
+    EXPECT_PIXEL(Pixel(8, 8), 0, 0, 51);  // the background of this world's camera
+}
+
 // --- sprites and capture ----------------------------------------------------
 
 TEST_F(Headless, ScreenshotIsAPngWithTheSpriteWhereTheCameraPutsIt) {

@@ -46,7 +46,7 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kWidth = eng::Screen::kReferenceWidth, kHeight = eng::Screen::kReferenceHeight;
 constexpr double kFrameTime = 1.0 / 60.0;
 constexpr std::uint64_t kSeed = 1;
 

@@ -310,7 +310,7 @@ void Session::Gather() {
 void Session::GatherView() {
     eng::Camera* cam = eng::Camera::main();
     if (!cam) return;
-    constexpr int kWidth = 1280, kHeight = 720;  // 16:9
+    constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
     float half = eng::ViewHalfHeight(cam->orthographicSize, cam->referenceAspect, kWidth, kHeight);
     eng::Vec2 at = cam->transform().position().xy();
     eng::Vec2 extent{half * kWidth / kHeight, half};

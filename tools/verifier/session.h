@@ -25,6 +25,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/screen.h"
 #include "engine/runtime/context.h"
 
 namespace eng {
@@ -37,7 +38,8 @@ class GameManager;
 namespace verifier {
 
 inline constexpr double kFrameTime = 1.0 / 60.0;
-inline constexpr int kScreenWidth = 1280, kScreenHeight = 720;
+inline constexpr int kScreenWidth = eng::Screen::kReferenceWidth,
+                     kScreenHeight = eng::Screen::kReferenceHeight;
 
 // Which layout is played as which level.
 struct LevelSource {

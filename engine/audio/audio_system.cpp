@@ -93,11 +93,6 @@ AudioSystem::~AudioSystem() {
     if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-AudioSystem* AudioSystem::Find() {
-    World* w = World::Current();
-    return w ? w->FindSystem<AudioSystem>() : nullptr;
-}
-
 Json AudioSystem::CuesJson() const {
     Json a = Json::array();
     for (const AudioCue& c : cues_)

@@ -17,7 +17,6 @@
 namespace eng {
 namespace {
 
-constexpr Vec2 kDefaultGravity{0, -9.81f};
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 // A kinematic body whose transform jumps further than this in one step is
@@ -122,7 +121,9 @@ struct PhysicsSystem::Impl : b2ContactListener {
         bool trigger = false;
     };
 
-    explicit Impl(World* w) : world(w), b2(B(kDefaultGravity)) { b2.SetContactListener(this); }
+    explicit Impl(World* w) : world(w), b2(B(PhysicsSystem::kDefaultGravity)) {
+        b2.SetContactListener(this);
+    }
 
     World* world;
     b2World b2;
@@ -626,24 +627,5 @@ b2Body* PhysicsSystem::BodyOf(Id object) const {
 std::size_t PhysicsSystem::bodyCount() const {
     return static_cast<std::size_t>(impl_->b2.GetBodyCount());
 }
-
-namespace Physics2D {
-namespace {
-PhysicsSystem* Current() {
-    World* w = World::Current();
-    return w ? w->FindSystem<PhysicsSystem>() : nullptr;
-}
-}  // namespace
-
-Collider2D* OverlapPoint(Vec2 world, bool includeTriggers) {
-    PhysicsSystem* p = Current();
-    return p ? p->OverlapPoint(world, includeTriggers) : nullptr;
-}
-
-Vec2 gravity() {
-    PhysicsSystem* p = Current();
-    return p ? p->gravity() : kDefaultGravity;
-}
-}  // namespace Physics2D
 
 }  // namespace eng

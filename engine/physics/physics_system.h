@@ -44,6 +44,7 @@ class PhysicsSystem : public System {
     // The world whose objects this system simulates; by default the world
     // it is added to.
     explicit PhysicsSystem(World* world = nullptr);
+    static constexpr Vec2 kDefaultGravity{0, -9.81f};
     ~PhysicsSystem() override;
 
     void FixedStep(double dt) override;

@@ -15,11 +15,6 @@
 
 namespace eng {
 
-std::vector<Canvas*> UiSystem::CanvasesFrontToBack() {
-    World* w = World::Current();
-    return w ? CanvasesFrontToBack(*w) : std::vector<Canvas*>{};
-}
-
 std::vector<Canvas*> UiSystem::CanvasesFrontToBack(World& world) {
     std::vector<Canvas*> out;
     // The first canvas of each active object; the sort below fixes the order.
@@ -41,11 +36,6 @@ std::vector<Canvas*> UiSystem::CanvasesFrontToBack(World& world) {
     return out;
 }
 
-Graphic* UiSystem::Raycast(Vec2 screen) {
-    World* w = World::Current();
-    return w ? Raycast(*w, screen) : nullptr;
-}
-
 Graphic* UiSystem::Raycast(World& world, Vec2 screen) {
     for (Canvas* canvas : CanvasesFrontToBack(world)) {
         Graphic* top = nullptr;
@@ -61,10 +51,6 @@ Graphic* UiSystem::Raycast(World& world, Vec2 screen) {
         if (top) return top;
     }
     return nullptr;
-}
-
-bool UiSystem::IsPointerOverUi() {
-    return Raycast(Input::mousePosition()) != nullptr;
 }
 
 void UiSystem::BeginFrame() {

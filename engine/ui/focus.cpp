@@ -69,26 +69,15 @@ void ScrollIntoView(ScrollRect& view, const Rect& box) {
 
 }  // namespace
 
-Button* FocusSystem::Focused() {
-    World* w = World::Current();
-    FocusSystem* f = w ? w->FindSystem<FocusSystem>() : nullptr;
-    return f && !f->yielded_ ? f->focused_.get() : nullptr;
-}
-
-void FocusSystem::Yield() {
-    World* w = World::Current();
-    if (FocusSystem* f = w ? w->FindSystem<FocusSystem>() : nullptr) f->yieldNext_ = true;
-}
-
 bool FocusSystem::RingVisible() const {
     return !yielded_ && focused_.get() && Controls::LastDevice() != InputDevice::Pointer;
 }
 
 std::vector<FocusSystem::Candidate> FocusSystem::Candidates() const {
     std::vector<Candidate> out;
-    World* w = World::Current();
+    World* w = world();
     if (!w) return out;
-    std::vector<Canvas*> canvases = UiSystem::CanvasesFrontToBack();
+    std::vector<Canvas*> canvases = UiSystem::CanvasesFrontToBack(*w);
     std::vector<std::pair<ScrollRect*, bool>> views;  // whether each view is on top
     for (Component* comp : w->ComponentsOf<Button>()) {
         if (comp->destroyed()) continue;

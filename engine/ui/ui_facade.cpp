@@ -1,9 +1,12 @@
-// The interface queries of the current world, for game code that has no
-// world at hand. The interface system itself uses its own world.
+// The interface queries of the current world (the pointer's target, the
+// focused button), for game code that has no world at hand. The interface
+// and focus systems themselves use their own world.
 #include <vector>
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/ui_system.h"
 
 namespace eng {
@@ -20,6 +23,17 @@ Graphic* UiSystem::Raycast(Vec2 screen) {
 
 bool UiSystem::IsPointerOverUi() {
     return Raycast(Input::mousePosition()) != nullptr;
+}
+
+Button* FocusSystem::Focused() {
+    World* w = World::Current();
+    FocusSystem* f = w ? w->FindSystem<FocusSystem>() : nullptr;
+    return f && !f->yielded_ ? f->focused_.get() : nullptr;
+}
+
+void FocusSystem::Yield() {
+    World* w = World::Current();
+    if (FocusSystem* f = w ? w->FindSystem<FocusSystem>() : nullptr) f->yieldNext_ = true;
 }
 
 }  // namespace eng

@@ -228,7 +228,7 @@ class LineParser {
         } else if (name == "key") {
             Count(2, "'key' needs NAME down|up");
             c.kind = K::Key;
-            auto k = t_[1].quoted ? std::nullopt : eng::Controls::KeyFromName(t_[1].text);
+            auto k = eng::Controls::KeyFromName(t_[1].text);
             if (!k) throw LineError{"unknown key '" + Shown(t_[1].text) + "'"};
             c.count = *k;
             c.key = t_[1].text;

@@ -261,6 +261,7 @@ std::optional<SDL_Keycode> Controls::KeyFromName(std::string_view name) {
     std::string n = Lower(name);
     if (n == "enter") n = "return";
     if (n == "shift") n = "left shift";
+    if (n == "ctrl") n = "left ctrl";
     if (n == "esc") n = "escape";
     SDL_Keycode k = SDL_GetKeyFromName(n.c_str());
     if (k == SDLK_UNKNOWN) return std::nullopt;

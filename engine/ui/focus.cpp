@@ -146,10 +146,18 @@ void FocusSystem::BeginFrame() {
         for (auto it = recent_.rbegin(); it != recent_.rend() && !pick; ++it)
             if (find(it->get()) != all.end()) pick = it->get();
         if (!pick && !all.empty()) {
-            // The main button: the frontmost canvas's largest; among buttons
-            // of one size (a row of switches), the first in reading order.
+            // The main button: the frontmost canvas's marked one, else its
+            // largest; among buttons of one size (a row of switches), the
+            // first in reading order.
             const Candidate* best = &all.front();
+            auto marked = [](const Candidate& c) {
+                return c.button->GetComponent<FocusFirst>() != nullptr;
+            };
             for (const Candidate& c : all) {
+                if (c.front == best->front && marked(c) != marked(*best)) {
+                    if (marked(c)) best = &c;
+                    continue;
+                }
                 float area = c.box.w * c.box.h, bestArea = best->box.w * best->box.h;
                 bool sameSize = area <= bestArea * 1.05f && bestArea <= area * 1.05f;
                 if (c.front < best->front ||
@@ -228,5 +236,7 @@ void FocusSystem::PaintRing(Renderer& r) const {
     frame(outer, 1.5f * px, Color{0.08f, 0.06f, 0.12f, 1});
     frame(inner, 1.5f * px, Color{1, 1, 1, 1});
 }
+
+PLONK_REGISTER(FocusFirst)
 
 }  // namespace eng

@@ -23,12 +23,22 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/reflect.h"
 #include "engine/core/world.h"
 
 namespace eng {
 
 class Button;
 class Renderer;
+
+// Marks the button a panel's focus starts on when size alone would pick
+// another (a pop-up's Next rather than Home, a question's No):
+//   {"type": "FocusFirst"}
+class FocusFirst : public Component {
+    PLONK_COMPONENT(FocusFirst)
+  public:
+    static void Reflect(TypeBuilder<FocusFirst>&) {}
+};
 
 class FocusSystem : public System {
   public:

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/share.h"
@@ -196,6 +197,17 @@ void Workshop::Update() {
         else
             Home();
     }
+    if (!question_ && !myLevels_) KeyboardStep();
+}
+
+void Workshop::KeyboardStep() {
+    using eng::Controls;
+    bool ctrl = Controls::Key(SDLK_LCTRL) || Controls::Key(SDLK_RCTRL);
+    if (Controls::KeyDown(SDLK_DELETE) || Controls::KeyDown(SDLK_BACKSPACE)) Remove();
+    if (ctrl && Controls::KeyDown(SDLK_z)) Controls::ShiftHeld() ? Redo() : Undo();
+    if (ctrl && Controls::KeyDown(SDLK_y)) Redo();
+    if (ctrl && Controls::KeyDown(SDLK_v)) ImportClipboard();
+    if (!ctrl && Controls::KeyDown(SDLK_r)) Turn(Controls::ShiftHeld() ? -1 : 1);
 }
 
 // ------------------------------------------------------------------ changes

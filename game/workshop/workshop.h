@@ -114,6 +114,10 @@ class Workshop : public eng::Component {
     const Layout& layout() const { return layout_; }
 
   private:
+    // Desktop keys: Delete or Backspace removes the selected piece, Ctrl+Z
+    // undoes, Ctrl+Y or Ctrl+Shift+Z redoes, Ctrl+V imports a code from the
+    // clipboard, R (Shift+R) turns the selected piece.
+    void KeyboardStep();
     struct Drag {
         enum class What { None, New, Move, Turn } what = What::None;
         std::size_t piece = 0;

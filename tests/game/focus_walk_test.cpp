@@ -135,9 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The quit question: its answers take the focus; No keeps the game
         // and gives the focus back.
         Walk{"QuitQuestion",
-             Key("Escape") + "frames 30\n" + Focus("Confirmation/Content/Image/Yes") +
-                 Key("Right") + Focus("Confirmation/Content/Image/No") + Key("Return") +
-                 "frames 30\n" + Focus("Menu/PlayButton"),
+             Key("Escape") + "frames 30\n" + Focus("Confirmation/Content/Image/No") + Key("Left") +
+                 Focus("Confirmation/Content/Image/Yes") + Key("Right") +
+                 Focus("Confirmation/Content/Image/No") + Key("Return") + "frames 30\n" +
+                 Focus("Menu/PlayButton"),
              {}}),
     [](const testing::TestParamInfo<Walk>& p) { return p.param.name; });
 
@@ -174,16 +175,16 @@ TEST(ResultWalk, TheLostLevelsPopUpTakesTheFocusAndReplays) {
         "pad axis lefty 1\nframes 3\npad button a down\npad axis lefty 0\npad button a up\n"
         "wait 5\n";
     std::string s = "wait 1\n" + throwUp + throwUp + throwUp + "wait 2\ndump @lost\n";
-    ASSERT_EQ(run.Play(s + Pad("dpright") + "dump @moved\n"), app::kExitOk) << run.errors();
+    ASSERT_EQ(run.Play(s + Pad("dpleft") + "dump @moved\n"), app::kExitOk) << run.errors();
     const Json& lost = run.Dump("lost");
     EXPECT_EQ(Stack(lost), std::vector<std::string>{"WinOrLosePopup"});
     ASSERT_TRUE(lost["focus"].is_string());
     EXPECT_NE(lost["focus"].get<std::string>().find("WinOrLosePopup/Content/Image/"),
               std::string::npos)
         << lost["focus"];
-    EXPECT_NE(lost["focus"].get<std::string>().find("/Home"), std::string::npos) << lost["focus"];
-    EXPECT_NE(run.Dump("moved")["focus"].get<std::string>().find("/Replay"), std::string::npos)
-        << run.Dump("moved")["focus"];
+    EXPECT_NE(lost["focus"].get<std::string>().find("/Replay"), std::string::npos)
+        << "the pop-up's marked button: " << lost["focus"];
+    EXPECT_NE(run.Dump("moved")["focus"], lost["focus"]);
 }
 
 TEST(ResultWalk, ScoreModesResultTakesTheFocus) {

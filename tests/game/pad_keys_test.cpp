@@ -68,7 +68,7 @@ TEST_P(PlayAlone, FromTheMenuToTheWinPopUp) {
     const Json& won = run.Dump("won");
     EXPECT_EQ(Stack(won), std::vector<std::string>{"WinOrLosePopup"});
     ASSERT_TRUE(won["focus"].is_string()) << "the win pop-up takes the focus";
-    EXPECT_NE(won["focus"].get<std::string>().find("WinOrLosePopup/Content/Image/"),
+    EXPECT_NE(won["focus"].get<std::string>().find("WinOrLosePopup/Content/Image/Next"),
               std::string::npos)
         << won["focus"];
     EXPECT_EQ(won["controls"]["device"], d.name);

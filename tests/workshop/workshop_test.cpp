@@ -334,6 +334,29 @@ dump @later
 
 // A proof record of the wrong shape, or for another layout, is no proof:
 // the level opens unproven.
+// The desktop's keys: Delete removes the selected piece, Ctrl+Z undoes,
+// Ctrl+Y and Ctrl+Shift+Z redo.
+TEST_F(WorkshopScene, DeleteAndTheUndoKeysEditTheLayout) {
+    GameRun run("Workshop");
+    auto press = [](const std::string& key) {
+        return "key " + key + " down\nkey " + key + " up\nframes 1\n";
+    };
+    const std::string ctrl = "key \"Left Ctrl\" down\n", noCtrl = "key \"Left Ctrl\" up\n";
+    std::string s =
+        "frames 2\ncall Workshop.Place \"wall 5 -2.5\"\n"
+        "call Workshop.Place \"pot 7.5 -3.55\"\nexpect Workshop.pieceCount == 2\n"
+        "call Workshop.Select 1\n" +
+        press("Delete") + "expect Workshop.pieceCount == 1\n" + press("Delete") +
+        "expect Workshop.pieceCount == 1\n" + ctrl + press("z") + noCtrl +
+        "expect Workshop.pieceCount == 2\n" + ctrl + press("y") + noCtrl +
+        "expect Workshop.pieceCount == 1\n" + ctrl + press("z") +
+        "expect Workshop.pieceCount == 2\nkey Shift down\n" + press("z") + "key Shift up\n" +
+        noCtrl + "expect Workshop.pieceCount == 1\n" +
+        // Without Ctrl the letters do nothing to the history.
+        press("z") + "expect Workshop.pieceCount == 1\n";
+    EXPECT_EQ(run.Play(s), 0) << run.errors();
+}
+
 TEST_F(WorkshopScene, AProofRecordCountsOnlyWhenItIsTheLayoutsOwn) {
     ws::Layout l;
     l.pieces = {ws::MakePiece(ws::PieceKind::Pot, {4, -3.55f})};

@@ -88,7 +88,13 @@ std::vector<FocusSystem::Candidate> FocusSystem::Candidates() const {
         if (at == canvases.end()) continue;
         Rect box = ScreenBox(b->transform());
         bool reachable = false;
-        if (ScrollRect* view = FindInParents<ScrollRect>(b->gameObject())) {
+        bool shown = true;
+        ScrollRect* view = FindInParents<ScrollRect>(b->gameObject());
+        if (view) {
+            Rect seen = ScreenBox(view->transform());
+            Vec2 m = Centre(box);
+            shown =
+                m.x >= seen.x && m.x <= seen.x + seen.w && m.y >= seen.y && m.y <= seen.y + seen.h;
             auto known = std::find_if(views.begin(), views.end(),
                                       [view](const auto& v) { return v.first == view; });
             if (known == views.end()) {
@@ -101,7 +107,8 @@ std::vector<FocusSystem::Candidate> FocusSystem::Candidates() const {
         } else {
             reachable = OnTopAt(Centre(box), *b);
         }
-        if (reachable) out.push_back({b, box, static_cast<int>(at - canvases.begin())});
+        if (reachable)
+            out.push_back({b, box, static_cast<int>(at - canvases.begin()), view, shown});
     }
     return out;
 }
@@ -185,6 +192,9 @@ void FocusSystem::BeginFrame() {
         float bestScore = std::numeric_limits<float>::max();
         for (const Candidate& c : all) {
             if (c.button == cur->button) continue;
+            // A list's rows scrolled out of sight are reached by walking the
+            // list, not by stepping into it from outside.
+            if (!c.shown && c.view != cur->view) continue;
             Vec2 v = Centre(c.box) - from;
             float along = v.x * dir.x + v.y * dir.y;
             if (along < 1) continue;

@@ -30,6 +30,7 @@ namespace eng {
 
 class Button;
 class Renderer;
+class ScrollRect;
 
 // Marks the button a panel's focus starts on when size alone would pick
 // another (a pop-up's Next rather than Home, a question's No):
@@ -58,8 +59,10 @@ class FocusSystem : public System {
   private:
     struct Candidate {
         Button* button;
-        Rect box;   // target pixels
-        int front;  // canvas rank, 0 the frontmost
+        Rect box;                    // target pixels
+        int front;                   // canvas rank, 0 the frontmost
+        ScrollRect* view = nullptr;  // the scroll view it lies in, if any
+        bool shown = true;           // its centre inside that view
     };
     std::vector<Candidate> Candidates() const;
     void Focus(Button* b, bool remember = true);

@@ -829,13 +829,13 @@ void Workshop::ShowMyLevels() {
 }
 
 void Workshop::FillMyLevels(Object& panel) {
-    Object* list = panel.Find("Content/List");
+    // The rows stack in a list that scrolls once there are more than fit.
+    Object* list = panel.Find("Content/List/Rows");
     if (!list) return;
     for (auto* t : list->transform().children()) eng::Destroy(&t->gameObject());
     std::vector<std::string> names = SavedLevels();
     SetText(panel.Find("Content/Empty"), names.empty() ? "No levels saved yet: press Save" : "");
-    float y = 0;
-    for (std::size_t i = 0; i < names.size() && i < 6; ++i, y -= 62) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string name = names[i];
         std::string proven, why;
         auto l = LoadLevel(name, &proven, &why);
@@ -843,7 +843,6 @@ void Workshop::FillMyLevels(Object& panel) {
         if (!row) break;
         row->SetName("Row" + std::to_string(i + 1));
         row->transform().SetParent(&list->transform(), false);
-        row->transform().SetAnchoredPosition({0, y});
         SetText(row->Find("Name"), name);
         SetText(row->Find("State"), !l ? "unreadable" : proven.empty() ? "not proven" : "proven");
         BindButton(row, "Play", [this, name] { PlayLevel(name); });

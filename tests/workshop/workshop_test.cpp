@@ -357,6 +357,37 @@ TEST_F(WorkshopScene, DeleteAndTheUndoKeysEditTheLayout) {
     EXPECT_EQ(run.Play(s), 0) << run.errors();
 }
 
+// My levels lists every saved level; past the panel's height the list
+// scrolls, and walking it by keys brings the last row into view.
+TEST_F(WorkshopScene, MyLevelsListsEverySavedLevelAndScrolls) {
+    GameRun run("Workshop");
+    std::string s = "frames 2\n";
+    for (int i = 1; i <= 9; ++i)
+        s += "call Workshop.Clear\ncall Workshop.Place \"pot " + std::to_string(i) +
+             " -3.55\"\ncall Workshop.Save\n";
+    auto press = [](const char* key) {
+        return std::string("key ") + key + " down\nkey " + key + " up\nframes 1\n";
+    };
+    // The focus starts on Close; up is the last row in sight, and down from
+    // there walks the rows below it into view.
+    s += "call Workshop.ShowMyLevels\nframes 30\ndump @top\n" + press("Tab") +
+         "expect focus \"MyLevels/Content/Close\"\n" + press("Up") + press("Down") + press("Down") +
+         press("Down") + "frames 2\ndump @bottom\n" + press("Down") +
+         "expect focus \"MyLevels/Content/Close\"\n";
+    ASSERT_EQ(run.Play(s), 0) << run.errors();
+    const std::string rows = "MyLevels/Content/List/Rows/";
+    for (int i = 1; i <= 9; ++i)
+        EXPECT_NE(game_run::Obj(run.Dump("top"), rows + "Row" + std::to_string(i)), nullptr) << i;
+    const Json* first = game_run::Obj(run.Dump("top"), rows + "Row1");
+    const Json* moved = game_run::Obj(run.Dump("bottom"), rows + "Row1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_GT((*moved)["position"][1].get<float>(), (*first)["position"][1].get<float>())
+        << "the rows moved up under the view";
+    EXPECT_NE(run.Dump("bottom")["focus"].get<std::string>().find("Rows/Row9/"), std::string::npos)
+        << run.Dump("bottom")["focus"];
+}
+
 TEST_F(WorkshopScene, AProofRecordCountsOnlyWhenItIsTheLayoutsOwn) {
     ws::Layout l;
     l.pieces = {ws::MakePiece(ws::PieceKind::Pot, {4, -3.55f})};

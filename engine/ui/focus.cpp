@@ -34,8 +34,8 @@ Rect ScreenBox(const Transform& t) {
     return ui_detail::Bounds(canvas->LocalToScreen(t), t.rect());
 }
 
-bool OnTopAt(Vec2 p, Button& b) {
-    Graphic* hit = UiSystem::Raycast(p);
+bool OnTopAt(World& w, Vec2 p, Button& b) {
+    Graphic* hit = UiSystem::Raycast(w, p);
     return hit && FindInParents<Button>(hit->gameObject()) == &b;
 }
 
@@ -98,14 +98,14 @@ std::vector<FocusSystem::Candidate> FocusSystem::Candidates() const {
             auto known = std::find_if(views.begin(), views.end(),
                                       [view](const auto& v) { return v.first == view; });
             if (known == views.end()) {
-                Graphic* hit = UiSystem::Raycast(Centre(ScreenBox(view->transform())));
+                Graphic* hit = UiSystem::Raycast(*w, Centre(ScreenBox(view->transform())));
                 bool top = hit && FindInParents<ScrollRect>(hit->gameObject()) == view;
                 views.emplace_back(view, top);
                 known = views.end() - 1;
             }
             reachable = known->second;
         } else {
-            reachable = OnTopAt(Centre(box), *b);
+            reachable = OnTopAt(*w, Centre(box), *b);
         }
         if (reachable)
             out.push_back({b, box, static_cast<int>(at - canvases.begin()), view, shown});

@@ -9,6 +9,9 @@
 #include <optional>
 
 #include <SDL2/SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include "app/dump.h"
 #include "app/script.h"
@@ -41,13 +44,14 @@ constexpr std::uint64_t kHeadlessSeed = 1;
 // long, so one hiccup does not throw the game forward.
 constexpr double kMaxFrameTime = 0.1;
 
-// One run: set-up (StartUp, LoadStartScene), the frame loop (Loop) and
-// shut-down (Finish, the destructor). The script's commands are played by a
-// ScriptRunner between frames.
+// One run: set-up (Begin: StartUp, LoadStartScene), the frame loop (Tick,
+// one frame a call) and shut-down (Finish, the destructor). The script's
+// commands are played by a ScriptRunner between frames. The run keeps its
+// own copy of the options: in the browser it outlives the call that made it.
 class Runner {
   public:
     Runner(const Options& o, const RunEnvironment& env)
-        : o_(o), env_(env), err_(env.err ? *env.err : std::cerr) {}
+        : o_(o), env_(env), err_(env_.err ? *env_.err : std::cerr) {}
 
     ~Runner() {
         game::PlayedLayout::Clear();
@@ -56,7 +60,8 @@ class Runner {
         context_.reset();
     }
 
-    int Execute() {
+    // Everything before the first frame; a status when the run ends there.
+    std::optional<int> Begin() {
         if (!o_.script.empty()) {
             auto parsed = LoadScript(o_.script);
             if (parsed.error) {
@@ -89,8 +94,84 @@ class Runner {
         while (next_ < script_.commands.size() && IsSetupCommand(script_.commands[next_]))
             if (!commands_->Run(script_.commands[next_++]).ok) return Finish(kExitExpectFailed);
         if (int bad = LoadStartScene(); bad != kExitOk) return bad;
-        return Finish(Loop());
+        scripted_ = !script_.commands.empty() || !o_.script.empty();
+        if (!scripted_ && o_.headless && !o_.frames)
+            eng::Log::Warn("APP",
+                           "headless run without --frames or --script: runs until the game "
+                           "quits");
+        return std::nullopt;
     }
+
+    // The script's commands up to the next frame, then that frame; the
+    // status once the run is over (Finish not yet done).
+    std::optional<int> Tick() {
+        if (!scripted_) {
+            if (!Frame()) return kExitOk;
+            return std::nullopt;
+        }
+        while (pending_ <= 0) {
+            if (next_ >= script_.commands.size()) return kExitOk;
+            line_ = script_.commands[next_].line;
+            auto step = commands_->Run(script_.commands[next_++]);
+            if (!step.ok) return kExitExpectFailed;
+            pending_ = step.frames;
+        }
+        if (!FrameBudgetLeft()) {
+            // The lines after this one (their checks included) never ran.
+            err_ << "plonkaroo: " << script_.name << ": the script did not finish: stopped at line "
+                 << line_ << " by --frames\n";
+            return kExitExpectFailed;
+        }
+        --pending_;
+        if (!Frame()) return kExitOk;
+        return std::nullopt;
+    }
+
+    int Execute() {
+        if (auto early = Begin()) return *early;
+        std::optional<int> status;
+        while (!(status = Tick())) {
+        }
+        return Finish(*status);
+    }
+
+#ifdef __EMSCRIPTEN__
+    // The browser's frame loop: the page calls OnFrame once per display
+    // refresh; the game's frame runs in it, and the run ends (exit status,
+    // data folder stored) from inside it. No ASYNCIFY: nothing here waits.
+    static void Start(std::unique_ptr<Runner> runner) {
+        if (auto early = runner->Begin()) {
+            runner.reset();
+            emscripten_force_exit(*early);
+        }
+        emscripten_set_main_loop_arg(&OnFrame, runner.release(), 0, 1);
+    }
+
+    static void OnFrame(void* arg) {
+        auto* runner = static_cast<Runner*>(arg);
+        std::optional<int> status;
+        try {
+            if (runner->TooEarly()) return;
+            status = runner->Tick();
+            if (status) status = runner->Finish(*status);
+        } catch (const std::exception& e) {
+            std::cerr << "plonkaroo: cannot go on: " << e.what() << "\n";
+            status = kExitCannotStart;
+        }
+        if (!status) return;
+        emscripten_cancel_main_loop();
+        delete runner;
+        emscripten_force_exit(*status);
+    }
+
+    // A refresh that comes well before the next 1/60 s (a display faster
+    // than 60 Hz) is passed over: the page never sleeps, so this caps the
+    // frames at 60 a second as Pace's sleep does on the desktop.
+    bool TooEarly() const {
+        return !o_.headless && paced_ &&
+               std::chrono::steady_clock::now() < nextFrame_ + std::chrono::microseconds(12667);
+    }
+#endif
 
   private:
     void StartUp() {
@@ -242,7 +323,9 @@ class Runner {
         return !o_.frames || static_cast<long long>(world_->time().frameCount) < *o_.frames;
     }
 
-    bool QuitAsked() const { return eng::Platform::quitRequested() || eng::SdlQuitRequested(); }
+    bool QuitAsked() const {
+        return eng::Platform::quitRequested() || eng::SdlQuitRequested();
+    }
 
     // Runs one frame; false when the run should end (quit, frame budget).
     bool Frame() {
@@ -279,9 +362,12 @@ class Runner {
             lastFrame_ = now - std::chrono::microseconds(16667);
         }
         nextFrame_ += std::chrono::microseconds(16667);
-        // A frame that need not wait still sleeps, for 0 ms: in the browser
-        // that hands the page its turn to show the frame and take input; on
-        // the desktop it only yields.
+#ifdef __EMSCRIPTEN__
+        // The page's refresh paces the browser's frames (OnFrame): nothing
+        // sleeps there.
+        nextFrame_ = std::max(nextFrame_, now);
+#else
+        // A frame that need not wait still sleeps, for 0 ms: it yields.
         std::chrono::milliseconds sleep{0};
         if (vsyncPaces_) {
             nextFrame_ = now;
@@ -291,38 +377,11 @@ class Runner {
             nextFrame_ = now;  // far behind: start pacing afresh
         }
         SDL_Delay(static_cast<Uint32>(sleep.count()));
+#endif
         now = Clock::now();
         double dt = std::chrono::duration<double>(now - lastFrame_).count();
         lastFrame_ = now;
         return std::clamp(dt, 0.0, kMaxFrameTime);
-    }
-
-    int Loop() {
-        if (script_.commands.empty() && o_.script.empty()) {
-            if (o_.headless && !o_.frames)
-                eng::Log::Warn("APP",
-                               "headless run without --frames or --script: runs until "
-                               "the game quits");
-            while (Frame()) {
-            }
-            return kExitOk;
-        }
-        while (next_ < script_.commands.size()) {
-            const Command& c = script_.commands[next_++];
-            auto step = commands_->Run(c);
-            if (!step.ok) return kExitExpectFailed;
-            for (; step.frames > 0; --step.frames) {
-                if (!FrameBudgetLeft()) {
-                    // The lines after this one (their checks included) never ran.
-                    err_ << "plonkaroo: " << script_.name
-                         << ": the script did not finish: stopped at line " << c.line
-                         << " by --frames\n";
-                    return kExitExpectFailed;
-                }
-                if (!Frame()) return kExitOk;
-            }
-        }
-        return kExitOk;
     }
 
     int Finish(int status) {
@@ -338,11 +397,14 @@ class Runner {
         return status;
     }
 
-    const Options& o_;
-    const RunEnvironment& env_;
+    const Options o_;
+    const RunEnvironment env_;
     std::ostream& err_;
     Script script_;
     std::size_t next_ = 0;
+    bool scripted_ = false;                // the frames follow the script's commands
+    long long pending_ = 0;                // frames the last command asked for, still to run
+    int line_ = 0;                         // the line of that command
     std::optional<eng::Context> context_;  // the engine state of the run
     std::unique_ptr<eng::World> world_;
     std::optional<ScriptRunner> commands_;  // plays script_ on world_
@@ -377,8 +439,14 @@ bool HaveDisplay() {
 }
 
 int Run(const Options& options, const RunEnvironment& env) {
+#ifdef __EMSCRIPTEN__
+    // Returns only by the game's exit, which ends the page's run.
+    Runner::Start(std::make_unique<Runner>(options, env));
+    return kExitOk;
+#else
     Runner runner(options, env);
     return runner.Execute();
+#endif
 }
 
 }  // namespace app

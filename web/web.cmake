@@ -33,8 +33,6 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
 add_link_options(
   @${_rsp}
-  # The desktop loop runs as it is: its frame delay yields to the browser.
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sEXIT_RUNTIME=1
   -sFORCE_FILESYSTEM=1 -lidbfs.js

@@ -35,12 +35,13 @@ CANVAS = (0, 0, 1280, 720)  # where the page puts the canvas in a 1280x752 view
 DATA = "/home/web_user/.local/share/plonkaroo"
 STILL_FRAMES = 150
 
-# Counts the game's frames: each one ends in a timer (the frame delay), and
-# the time from a timer's start to the next one set is the frame's work. The
-# first picture put on the canvas (2D or WebGL) is the first drawn frame.
+# Counts the game's frames: each one is a callback the page asked the browser
+# for (a display refresh, or a timer where a build waits that way), and the
+# time from the callback's start to the next one asked for is the frame's
+# work. The first picture put on the canvas (2D or WebGL) is the first drawn
+# frame.
 FRAME_PROBE = """
 (() => {
-  const setTimer = window.setTimeout;
   const probe = window.plonkProbe = {frames: 0, work: [], wake: null, firstDrawn: null};
   const drawn = (proto, names) => names.forEach((n) => {
     if (!proto || !proto[n]) return;
@@ -54,15 +55,18 @@ FRAME_PROBE = """
         ['putImageData', 'drawImage']);
   for (const gl of [window.WebGLRenderingContext, window.WebGL2RenderingContext])
     drawn(gl && gl.prototype, ['drawArrays', 'drawElements']);
-  window.setTimeout = function (fn, ms, ...rest) {
-    const now = performance.now();
-    if (probe.wake !== null) { probe.work.push(now - probe.wake); probe.wake = null; }
-    return setTimer.call(window, function () {
-      probe.wake = performance.now();
-      probe.frames++;
-      return fn.apply(this, arguments);
-    }, ms, ...rest);
-  };
+  for (const name of ['setTimeout', 'requestAnimationFrame']) {
+    const ask = window[name];
+    window[name] = function (fn, ...rest) {
+      const now = performance.now();
+      if (probe.wake !== null) { probe.work.push(now - probe.wake); probe.wake = null; }
+      return ask.call(window, function () {
+        probe.wake = performance.now();
+        probe.frames++;
+        return fn.apply(this, arguments);
+      }, ...rest);
+    };
+  }
 })();
 """
 

@@ -205,6 +205,19 @@ AudioClip Click(Canvas& c) {
     return Finish("click", c, 0.35);
 }
 
+// The countdown's last seconds: a soft wooden knock, short and low enough to
+// sit under the other cues.
+AudioClip Tick(Canvas& c) {
+    AddNote(c, {.length = 0.08,
+                .f0 = 880,
+                .f1 = 820,
+                .amp = 0.55,
+                .attack = 0.002,
+                .decay = 0.025,
+                .partials = {{1, 1}, {2.4, 0.25, 2}}});
+    return Finish("tick", c, 0.3);
+}
+
 AudioClip Pop(Canvas& c) {
     AddNote(c, {.length = 0.15,
                 .f0 = 260,
@@ -458,6 +471,7 @@ const Entry kClips[] = {
     {"coin", Coin, 0.5, false},       {"coins", Coins, 1.0, false},
     {"rattle", Rattle, 2.0, false},   {"fail", Fail, 1.15, false},
     {"success", Success, 1.1, false}, {"menu_music", MenuMusic, 16 * kMusicBeat, true},
+    {"tick", Tick, 0.09, false},
 };
 
 }  // namespace

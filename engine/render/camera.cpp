@@ -52,6 +52,11 @@ Affine Camera::WorldToScreenMatrix(int width, int height) const {
     return OrthoView(transform().position().xy(), orthographicSize, width, height, referenceAspect);
 }
 
+Affine Camera::DrawMatrix(int width, int height) const {
+    return OrthoView(transform().position().xy() + drawOffset, orthographicSize, width, height,
+                     referenceAspect);
+}
+
 float Camera::PixelsPerUnit() const {
     int w, h;
     Screen::SizeOrReference(w, h);
@@ -75,6 +80,7 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("orthographicSize", &Camera::orthographicSize);
     t.Field("referenceAspect", &Camera::referenceAspect);
     t.Field("backgroundColor", &Camera::backgroundColor);
+    t.Property("drawOffset", [](const Camera& c) { return c.drawOffset; });
 }
 
 PLONK_REGISTER(Camera)

@@ -23,6 +23,10 @@ class Camera : public Component {
     // keeps the height fixed whatever the screen.
     float referenceAspect = 16.0f / 9.0f;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+    // World units added to the camera's position for drawing only (a screen
+    // shake): the picture moves, the camera object and every conversion
+    // between screen and world points stay where they are.
+    Vec2 drawOffset{0, 0};
 
     static Camera* main();  // of the current world
     static Camera* main(World& world);
@@ -33,6 +37,8 @@ class Camera : public Component {
     Vec3 WorldToScreenPoint(Vec3 world) const;
     // World -> pixels for a target of this size.
     Affine WorldToScreenMatrix(int width, int height) const;
+    // The same as drawn, with drawOffset applied.
+    Affine DrawMatrix(int width, int height) const;
     // Target pixels per world unit at the current screen size.
     float PixelsPerUnit() const;
 

@@ -33,8 +33,7 @@ void DrawSystem::Render() {
     Camera* cam = world ? Camera::main(*world) : nullptr;
     renderer_->BeginFrame(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
     int w = renderer_->width(), h = renderer_->height();
-    DrawContext ctx{*renderer_, cam ? cam->WorldToScreenMatrix(w, h) : OrthoView({0, 0}, 5, w, h),
-                    w, h};
+    DrawContext ctx{*renderer_, cam ? cam->DrawMatrix(w, h) : OrthoView({0, 0}, 5, w, h), w, h};
 
     struct Item {
         bool overlay;

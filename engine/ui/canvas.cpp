@@ -86,10 +86,15 @@ int Canvas::SortingLayerIndex() const {
 
 void Canvas::Draw(DrawContext& ctx) {
     FitToScreen(ctx.width, ctx.height);
-    ui_detail::Walk(*this, [&](const ui_detail::Visit& v) {
-        ctx.renderer.SetClip(v.clip);
-        v.graphic.DrawUi(ctx.renderer, v.toScreen);
-    });
+    // A world-space canvas is drawn as the world is (it shakes with it).
+    const bool world = renderMode == RenderMode::WorldSpace && Camera::main();
+    ui_detail::Walk(
+        *this,
+        [&](const ui_detail::Visit& v) {
+            ctx.renderer.SetClip(v.clip);
+            v.graphic.DrawUi(ctx.renderer, v.toScreen);
+        },
+        world ? &ctx.view : nullptr);
     ctx.renderer.SetClip(nullptr);
 }
 
@@ -155,12 +160,12 @@ void WalkNode(Transform& t, const Affine& root, std::optional<SDL_Rect> clip,
 }
 }  // namespace
 
-void Walk(Canvas& canvas, const std::function<void(const Visit&)>& fn) {
+void Walk(Canvas& canvas, const std::function<void(const Visit&)>& fn, const Affine* view) {
     int w, h;
     Screen::SizeOrReference(w, h);
     canvas.FitToScreen(w, h);
     RebuildLayout(canvas.transform());
-    Affine root = canvas.WorldToScreen(w, h);
+    Affine root = view ? *view : canvas.WorldToScreen(w, h);
     WalkNode(canvas.transform(), root, std::nullopt, fn);
 }
 

@@ -20,8 +20,11 @@ struct Visit {
 };
 
 // Calls fn for every enabled graphic of the canvas tree, in drawing order,
-// after bringing button looks and layouts up to date.
-void Walk(Canvas& canvas, const std::function<void(const Visit&)>& fn);
+// after bringing button looks and layouts up to date. `view`, when given,
+// replaces the canvas's own world -> pixels mapping (drawing a world-space
+// canvas with the camera's drawing offset; hit tests keep the exact one).
+void Walk(Canvas& canvas, const std::function<void(const Visit&)>& fn,
+          const Affine* view = nullptr);
 
 // Pixel bounds of t's rect.
 // The axis-aligned bounds of r under m.

@@ -31,6 +31,8 @@ struct PrefKey {
     static constexpr const char* ScoreHint = "ScoreHint";        // score mode's help was seen
     // Coins of a spin decided but not yet paid (game/services/score_manager.h).
     static constexpr const char* PendingAward = "PendingAward";
+    // 1: no shake, no moving numbers (game/common/motion.h); off when absent.
+    static constexpr const char* ReduceMotion = "ReduceMotion";
 };
 
 struct Constants {

@@ -7,19 +7,21 @@
 #include "engine/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/ui/graphic.h"
+#include "game/common/motion.h"
 
 namespace game {
 
 using eng::Object;
 
 void ShardBurst::Start() {
+    ScreenShake::Kick();  // every burst jolts the picture a little
     // Spread evenly, upward-biased; no randomness so runs replay exactly.
     int n = transform().childCount();
     for (int i = 0; i < n; ++i) {
         Object& child = transform().GetChild(i)->gameObject();
-        float a =
-            (20.0f + 140.0f * (n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.5f)) *
-            eng::kDeg2Rad;
+        float a = (90.0f - spread / 2 +
+                   spread * (n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.5f)) *
+                  eng::kDeg2Rad;
         float s = speed * (0.75f + 0.25f * static_cast<float>((i * 7) % 5) / 4.0f);
         shards_.push_back({child.handle(),
                            {std::cos(a) * s, std::sin(a) * s},
@@ -47,7 +49,8 @@ void ShardBurst::Reflect(eng::TypeBuilder<ShardBurst>& t) {
     t.Field("speed", &ShardBurst::speed)
         .Field("gravity", &ShardBurst::gravity)
         .Field("spin", &ShardBurst::spin)
-        .Field("lifetime", &ShardBurst::lifetime);
+        .Field("lifetime", &ShardBurst::lifetime)
+        .Field("spread", &ShardBurst::spread);
 }
 
 void Twinkle::Update() {

@@ -22,6 +22,7 @@ class ShardBurst : public eng::Component {
     float gravity = 900;     // canvas units per second squared
     float spin = 540;        // degrees per second
     float lifetime = 0.75f;  // seconds
+    float spread = 140;      // degrees of the fan the shards fly in, about straight up
 
     void Start() override;
     void Update() override;

@@ -80,6 +80,7 @@ void SoundManager::Reflect(eng::TypeBuilder<SoundManager>& t) {
         .Method("BallReady", &SoundManager::BallReady)
         .Method("StarComimng", &SoundManager::StarComimng)
         .Method("PlayCoinSound", &SoundManager::PlayCoinSound)
+        .Method("CountdownTick", &SoundManager::CountdownTick)
         .Method("PlayCoinCollectionSound", &SoundManager::PlayCoinCollectionSound)
         .Method("TurnWheelSound", &SoundManager::TurnWheelSound)
         .Method("SoundOn", &SoundManager::SoundOn)

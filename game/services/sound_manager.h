@@ -22,7 +22,7 @@ class SoundManager : public eng::Component {
     // Sets the menu music's volume; the main menu fills it when it wakes.
     static Route<float> Music;
 
-    // The effect clips by cue index (see the operations); at least 11.
+    // The effect clips by cue index (see the operations); at least 12.
     std::vector<eng::AudioClipRef> audioClips;
 
     void LevelFailed() { Play(0); }
@@ -36,6 +36,7 @@ class SoundManager : public eng::Component {
     void PlayCoinSound() { Play(8); }
     void PlayCoinCollectionSound() { Play(9); }
     void TurnWheelSound() { Play(10); }
+    void CountdownTick() { Play(11); }
 
     // The switches as stored (1 = on), read and written only here. A key
     // not stored yet counts as `whenAbsent`.

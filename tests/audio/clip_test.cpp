@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Audio, OneShotClipTest, ::testing::ValuesIn(OneShotName
 
 TEST(ClipLibraryTest, HoldsTheGamesSet) {
     for (const char* name : {"click", "pop", "burst", "whoosh", "ready", "star", "coin", "coins",
-                             "rattle", "fail", "success", "menu_music"})
+                             "rattle", "fail", "success", "menu_music", "tick"})
         EXPECT_NE(ClipLibrary::Get(name), nullptr) << name;
 }
 
@@ -91,8 +91,8 @@ TEST(ClipLibraryTest, LengthsFitTheirUse) {
         double min, max;  // seconds
     };
     for (const Case& c :
-         {Case{"click", 0.02, 0.15}, Case{"rattle", 1.7, 2.3}, Case{"fail", 0.5, 2.0},
-          Case{"success", 0.5, 2.0}, Case{"menu_music", 8.0, 16.0}})
+         {Case{"click", 0.02, 0.15}, Case{"tick", 0.03, 0.15}, Case{"rattle", 1.7, 2.3},
+          Case{"fail", 0.5, 2.0}, Case{"success", 0.5, 2.0}, Case{"menu_music", 8.0, 16.0}})
         EXPECT_TRUE(ClipLibrary::Get(c.name)->duration() >= c.min &&
                     ClipLibrary::Get(c.name)->duration() <= c.max)
             << c.name << ": " << ClipLibrary::Get(c.name)->duration() << " s";

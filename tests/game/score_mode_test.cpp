@@ -678,4 +678,92 @@ TEST(ScoreShare, OnAndroidTheIntentCarriesAContentUriTheTextAndTheType) {
     }
 }
 
+// ============================================================================
+// Feedback on the HUD: the rising "+1", the urgent end of the countdown.
+// ============================================================================
+
+// "+1" rises from the score label as it goes up, and fades; with reduced
+// motion it stands still for the same time.
+TEST(ScoreFeedback, APointRisesFromTheLabelOrStandsStillWithReducedMotion) {
+    for (bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced" : "full");
+        ScoreRun r({"Test/Low"});
+        std::string s = reduce ? "pref ReduceMotion 1\n" : "";
+        s += std::string(kBallArrives) + std::string(kThrowLow);
+        for (int i = 0; i < 150; ++i) s += "frames 1\ndump @f" + std::to_string(i) + "\n";
+        ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
+        std::vector<float> ys, alphas;
+        int first = -1, last = -1;
+        for (int i = 0; i < 150; ++i) {
+            const Json& d = r.run.Dump("f" + std::to_string(i));
+            const Json* plus = Obj(d, "Canvas/HUD/Score/Plus");
+            if (!plus) continue;
+            const Json* face = Comp(Obj(d, "Canvas/HUD/Score/Plus/Face"), "Text");
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ((*Comp(plus, "Text"))["text"], "+1");
+            EXPECT_EQ((*face)["text"], "+1");
+            EXPECT_EQ(ScoreText(d), "1") << "it comes with the point";
+            ys.push_back((*plus)["anchoredPosition"][1]);
+            alphas.push_back((*face)["color"][3]);
+            if (first < 0) first = i;
+            last = i;
+        }
+        ASSERT_GE(ys.size(), 40u) << "a hit shows +1 for 0.8 s";
+        EXPECT_LE(ys.size(), 50u);
+        EXPECT_EQ(last - first + 1, static_cast<int>(ys.size())) << "in one piece";
+        EXPECT_LT(last, 149) << "then it goes";
+        if (reduce) {
+            EXPECT_EQ(ys.front(), ys.back()) << "no rising number";
+            EXPECT_EQ(alphas.back(), 1.0f) << "shown still, fully";
+        } else {
+            EXPECT_GT(ys.back(), ys.front() + 20) << "it rises";
+            EXPECT_LT(alphas.back(), 0.5f) << "and fades";
+        }
+    }
+}
+
+// The last 5 s of the countdown: the bar turns red and a tick sounds as each
+// second begins; the sound switch silences the tick, and a hit's refill
+// brings the calm bar back.
+TEST(ScoreFeedback, TheLastFiveSecondsOfTheCountdownAreRedAndTick) {
+    ScoreRun r({"Test/Low"});
+    ASSERT_EQ(r.run.Play("wait 14.8\ndump @calm\nwait 0.5\ndump @urgent\nwait 5\n"), app::kExitOk)
+        << r.run.errors();
+    auto fill = [](const Json& d) {
+        return (*Comp(Obj(d, "Canvas/HUD/Timer/Fill"), "Image"))["sprite"].get<std::string>();
+    };
+    const Json& calm = r.run.Dump("calm");
+    EXPECT_EQ(Component(calm, "CountdownUrgency")["urgent"], false);
+    EXPECT_EQ(fill(calm), "timer_fill");
+    EXPECT_TRUE(Cues(calm, "tick").empty());
+    const Json& urgent = r.run.Dump("urgent");
+    EXPECT_EQ(Component(urgent, "CountdownUrgency")["urgent"], true);
+    EXPECT_EQ(fill(urgent), "timer_fill_urgent");
+    const std::vector<const Json*> ticks = Cues(r.run.Dump("end"), "tick");
+    ASSERT_EQ(ticks.size(), 5u) << "at 5, 4, 3, 2 and 1 s left";
+    EXPECT_NEAR((*ticks[0])["frame"].get<int>(), 15 * 60, 2);
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_EQ((*ticks[i])["frame"].get<int>() - (*ticks[i - 1])["frame"].get<int>(), 60);
+    EXPECT_GT((*ticks[0])["volume"].get<float>(), 0.f);
+    EXPECT_NE(fill(r.run.Dump("end")), "timer_fill_urgent") << "the round is over";
+
+    ScoreRun quiet({"Test/Low"});
+    ASSERT_EQ(quiet.run.Play("pref Sound 0\nwait 20.5\n"), app::kExitOk) << quiet.run.errors();
+    for (const Json* t : Cues(quiet.run.Dump("end"), "tick"))
+        EXPECT_EQ((*t)["volume"].get<float>(), 0.f) << "the sound switch is off";
+
+    // A hit touching just before 5 s are left, its burst ending just after:
+    // the refill ends the urgency at once, and no more ticks come.
+    ScoreRun refill({"Test/Low"});
+    ASSERT_EQ(
+        refill.run.Play("frames 800\n" + std::string(kThrowLow) + "wait 2.5\ndump @refilled\n"),
+        app::kExitOk)
+        << refill.run.errors();
+    const Json& after = refill.run.Dump("refilled");
+    ASSERT_EQ(ScoreText(after), "1") << "the throw must hit the target";
+    EXPECT_EQ(Component(after, "CountdownUrgency")["urgent"], false);
+    EXPECT_EQ(fill(after), "timer_fill");
+    EXPECT_EQ(Cues(after, "tick").size(), 1u) << "at 5 s left, before the refill";
+}
+
 }  // namespace

@@ -1,0 +1,60 @@
+#include "game/common/motion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/storage/prefs.h"
+#include "game/common/defs.h"
+
+namespace game {
+
+eng::Slot<ScreenShake> ScreenShake::Instance;
+
+bool ReduceMotion() {
+    return eng::Prefs::GetInt(PrefKey::ReduceMotion, 0) == 1;
+}
+
+void ScreenShake::Awake() {
+    Instance.FillIfEmpty(this);
+}
+
+void ScreenShake::Kick() {
+    ScreenShake* s = Instance.get();
+    if (!s || ReduceMotion()) return;
+    s->left_ = s->duration;
+}
+
+void ScreenShake::Update() {
+    if (left_ <= 0) return;
+    left_ = std::max(0.0f, left_ - static_cast<float>(eng::DeltaTime()));
+    if (left_ <= 0) {
+        Apply({0, 0});
+        return;
+    }
+    // Two sines out of step, dying away linearly: a jolt that settles.
+    float age = duration - left_;
+    float k = amplitude * left_ / duration;
+    Apply({k * std::sin(age * 97.0f), k * std::cos(age * 71.0f)});
+}
+
+void ScreenShake::OnDestroy() {
+    Apply({0, 0});
+}
+
+void ScreenShake::Apply(eng::Vec2 offset) {
+    offset_ = offset;
+    if (auto* cam = GetComponent<eng::Camera>()) cam->drawOffset = offset;
+}
+
+void ScreenShake::Reflect(eng::TypeBuilder<ScreenShake>& t) {
+    t.Field("amplitude", &ScreenShake::amplitude)
+        .Field("duration", &ScreenShake::duration)
+        .Property("offset", [](const ScreenShake& s) { return s.offset(); })
+        .Property("timeLeft", [](const ScreenShake& s) { return s.timeLeft(); });
+}
+
+PLONK_REGISTER(ScreenShake)
+
+}  // namespace game

@@ -1,0 +1,167 @@
+// How a throw feels, read from whole headless runs of the shipped game: the
+// last shot's trail, the shake of the picture and the shards on a burst, and
+// the player's wish for reduced motion. (Score mode's "+1" and urgent
+// countdown are with the other score-mode tests.)
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/game_run.h"
+
+namespace {
+
+using namespace game_run;
+
+// The ball arrives at the wait point (-6, -1.82) about 0.55 s after it is made.
+constexpr std::string_view kBallArrives = "wait 0.6\n";
+// A full pull at 45 degrees: high over level 1's pot, landing far right.
+constexpr std::string_view kThrowFar =
+    "wpress -6 -1.82\nframes 1\nwmove -6.85 -2.634\nframes 2\nrelease\n";
+// Bursts level 1's pot at (4, -3.55).
+constexpr std::string_view kThrowAtPot =
+    "wpress -6 -1.82\nframes 1\nwmove -6.5 -2.0\nframes 2\nwmove -6.927 -2.277\nframes 3\n"
+    "release\n";
+
+struct Dot {
+    float x, y, size, alpha;
+};
+
+std::vector<Dot> TrailDots(const Json& dump) {
+    std::vector<Dot> out;
+    const Json* trail = Obj(dump, "ShotTrail");
+    if (!trail) return out;
+    for (const Json& d : (*trail)["children"]) {
+        const Json* r = Comp(&d, "SpriteRenderer");
+        if (!r) continue;
+        out.push_back({d["position"][0], d["position"][1], (*r)["size"][0], (*r)["color"][3]});
+    }
+    return out;
+}
+
+// ============================================================================
+// The last shot's trail, in both play scenes.
+// ============================================================================
+
+class ShotTrailIn : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShotTrailIn, TheLastShotStaysDrawnAsDotsUntilTheNextBallFlies) {
+    GameRun run(GetParam());
+    std::string s = "frames 1\ndump @start\n" + std::string(kBallArrives) + std::string(kThrowFar) +
+                    "wait 0.9\ndump @flown\nwait 4\ndump @waiting\n";
+    s += std::string(kThrowFar) + "frames 2\ndump @again\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    EXPECT_TRUE(TrailDots(run.Dump("start")).empty()) << "a scene starts with no trail";
+
+    const std::vector<Dot> flown = TrailDots(run.Dump("flown"));
+    ASSERT_GE(flown.size(), 12u) << "a dot every few hundredths of a second of flight";
+    EXPECT_NEAR(flown.front().x, -6, 1.0) << "from where the ball left";
+    for (std::size_t i = 1; i < flown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(flown[i].x, flown[i - 1].x) << "along the flight, in order";
+        EXPECT_GT(flown[i].size, flown[i - 1].size) << "older dots are smaller";
+        EXPECT_GT(flown[i].alpha, flown[i - 1].alpha) << "and fainter";
+        EXPECT_LT(std::hypot(flown[i].x - flown[i - 1].x, flown[i].y - flown[i - 1].y), 1.5f)
+            << "close enough to read as a path";
+    }
+    // The four aim dots are the slingshot's own, hidden after the throw.
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FALSE(Active(Obj(run.Dump("flown"), "Dots/Dot" + std::to_string(i))));
+
+    const std::vector<Dot> waiting = TrailDots(run.Dump("waiting"));
+    ASSERT_GE(waiting.size(), flown.size()) << "the trail stays while the next ball comes";
+    EXPECT_EQ(waiting.front().x, flown.front().x);
+
+    const std::vector<Dot> again = TrailDots(run.Dump("again"));
+    ASSERT_FALSE(again.empty());
+    EXPECT_LT(again.size(), 4u) << "the next ball's flight starts a new trail";
+    EXPECT_LT(again.back().x, -4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ShotTrailIn, ::testing::Values("1", "Score"));
+
+// ============================================================================
+// A burst: the shake of the picture, the shards.
+// ============================================================================
+
+// The same throw at level 1's pot, dumped every frame from just before the
+// touch, with the shake and with reduced motion.
+constexpr int kFrames = 70;
+std::string BurstFrames() {
+    std::string s = std::string(kBallArrives) + std::string(kThrowAtPot) + "frames 40\n";
+    for (int i = 0; i < kFrames; ++i) s += "frames 1\ndump @f" + std::to_string(i) + "\n";
+    return s;
+}
+
+float Length(const Json& v) {
+    return std::hypot(v[0].get<float>(), v[1].get<float>());
+}
+
+TEST(Burst, ShakesThePictureButNeverMovesTheCameraOrTheBall) {
+    GameRun shaken, still;
+    ASSERT_EQ(shaken.Play(BurstFrames()), app::kExitOk) << shaken.errors();
+    ASSERT_EQ(still.Play("pref ReduceMotion 1\n" + BurstFrames()), app::kExitOk) << still.errors();
+    int moved = 0, firstMoved = -1, lastMoved = -1, burstAt = -1;
+    for (int i = 0; i < kFrames; ++i) {
+        SCOPED_TRACE(i);
+        const Json& a = shaken.Dump("f" + std::to_string(i));
+        const Json& b = still.Dump("f" + std::to_string(i));
+        EXPECT_EQ((*Obj(a, "Main Camera"))["position"], (*Obj(b, "Main Camera"))["position"]);
+        EXPECT_EQ(Component(b, "Camera")["drawOffset"], Json::array({0.0, 0.0}));
+        const Json* ballA = Obj(a, "redBird");
+        const Json* ballB = Obj(b, "redBird");
+        ASSERT_EQ(ballA == nullptr, ballB == nullptr);
+        if (ballA) {
+            EXPECT_EQ((*ballA)["position"], (*ballB)["position"]);
+        }
+        if (burstAt < 0 && CountWith(a, "ShardBurst") > 0) burstAt = i;
+        const Json& offset = Component(a, "Camera")["drawOffset"];
+        EXPECT_EQ(offset, Component(a, "ScreenShake")["offset"]);
+        EXPECT_LE(Length(offset), 0.2f) << "a jolt, not a swing";
+        if (Length(offset) > 1e-4f) {
+            ++moved;
+            if (firstMoved < 0) firstMoved = i;
+            lastMoved = i;
+        }
+    }
+    ASSERT_GE(burstAt, 0) << "the throw must burst the pot";
+    EXPECT_LE(std::abs(firstMoved - burstAt), 1) << "the shake comes with the burst";
+    EXPECT_GE(moved, 5) << "the burst shook the picture";
+    EXPECT_LT(moved, 25) << "for a fraction of a second";
+    EXPECT_LT(lastMoved, kFrames - 1) << "and it settled";
+    EXPECT_EQ(Component(shaken.Dump("end"), "Camera")["drawOffset"], Json::array({0.0, 0.0}));
+}
+
+// The shards of a burst: a dozen, flung wide both ways from the pot and up.
+TEST(Burst, FlingsADozenShardsWideAndUp) {
+    GameRun run;
+    ASSERT_EQ(run.Play(BurstFrames()), app::kExitOk) << run.errors();
+    int seen = -1;
+    for (int i = 0; i < kFrames && seen < 0; ++i)
+        if (CountWith(run.Dump("f" + std::to_string(i)), "ShardBurst") > 0) seen = i;
+    ASSERT_GE(seen, 0) << "the throw must burst the pot";
+    const Json& d = run.Dump("f" + std::to_string(std::min(seen + 15, kFrames - 1)));
+    const Json* blast = nullptr;
+    for (const auto& [path, o] : AllObjects(d))
+        if (Comp(o, "ShardBurst")) blast = o;
+    ASSERT_NE(blast, nullptr);
+    float left = 0, right = 0, up = 0;
+    int n = 0;
+    for (const Json& shard : (*blast)["children"]) {
+        ++n;
+        float x = shard["anchoredPosition"][0], y = shard["anchoredPosition"][1];
+        left = std::min(left, x);
+        right = std::max(right, x);
+        up = std::max(up, y);
+    }
+    EXPECT_EQ(n, 12);
+    // A quarter of a second in, canvas units about the pot (the burst of
+    // seven shards it replaced had reached about 40 either way and 22 up).
+    EXPECT_LT(left, -55);
+    EXPECT_GT(right, 55);
+    EXPECT_GT(up, 35);
+}
+
+}  // namespace

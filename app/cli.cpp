@@ -28,7 +28,8 @@ std::string Usage() {
     return "Usage: plonkaroo [--headless] [--data-dir DIR] [--scene INDEX|NAME] [--seed N]\n"
            "                 [--script FILE] [--frames N] [--screenshot FILE] [--dump FILE]\n"
            "                 [--platform linux|android] [--size WxH] [--verbose] [--version]\n"
-           "                 [--fixed-step] [--level-code CODE] [--play-layout FILE] [--help]\n"
+           "                 [--fixed-step] [--level-code CODE] [--play-layout FILE]\n"
+           "                 [--reduce-motion] [--help]\n"
            "\n"
            "  --headless         no window and no sound; draw off-screen at a fixed 1/60 s\n"
            "  --data-dir DIR     keep save data in DIR instead of $XDG_DATA_HOME/plonkaroo\n"
@@ -49,6 +50,8 @@ std::string Usage() {
            "                     result and exit (0 proven, 1 not proven, 2 a bad code)\n"
            "  --play-layout FILE play a workshop level file (levels/NAME.json) in the level\n"
            "                     scene, as a replay without a stake\n"
+           "  --reduce-motion    store the preference ReduceMotion: no screen shake, no\n"
+           "                     moving numbers (the same information shown still)\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 success, 1 a script command failed (an expect, with its line),\n"
@@ -107,6 +110,11 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
 
+        if (flag == "--reduce-motion") {
+            if (!noValue()) return Fail("'--reduce-motion' takes no value");
+            o.reduceMotion = true;
+            continue;
+        }
         if (flag == "--fixed-step") {
             if (!noValue()) return Fail("'--fixed-step' takes no value");
             o.fixedStep = true;

@@ -31,6 +31,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/prefs.h"
+#include "game/common/defs.h"
 #include "game/services/played_layout.h"
 #include "game/workshop/layout.h"
 
@@ -210,6 +211,7 @@ class Runner {
             throw StartupError("cannot use the data folder " + eng::DataFolder::path().string() +
                                ": " + why);
         eng::Prefs::Open(eng::DataFolder::path());
+        if (o_.reduceMotion) eng::Prefs::SetInt(game::PrefKey::ReduceMotion, 1);
         eng::Settings::Load(assets / "settings.json", eng::DataFolder::path() / "settings.json");
         // Headless runs start with no ads, so they play as they always did.
         eng::ads::AdNetwork::ApplySettings(o_.headless);

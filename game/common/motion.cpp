@@ -16,6 +16,34 @@ bool ReduceMotion() {
     return eng::Prefs::GetInt(PrefKey::ReduceMotion, 0) == 1;
 }
 
+void StoreReduceMotion(bool on) {
+    eng::Prefs::SetInt(PrefKey::ReduceMotion, on ? 1 : 0);
+}
+
+int CountUp::Step(int target, bool counted, float dt) {
+    if (!started_) {
+        started_ = true;
+        shown_ = target;
+        return shown_;
+    }
+    if (counted && target > shown_ && !ReduceMotion()) {
+        from_ = shown_;
+        age_ = 0;
+        counting_ = true;
+    }
+    if (counting_ && target >= from_) {
+        age_ += dt;
+        const float k = std::min(1.0f, age_ / duration);
+        const float eased = 1 - (1 - k) * (1 - k);  // quick at first, settling on the sum
+        shown_ = from_ + static_cast<int>(std::lround(static_cast<double>(target - from_) * eased));
+        if (k >= 1) counting_ = false;
+    } else {
+        counting_ = false;
+        shown_ = target;
+    }
+    return shown_;
+}
+
 void ScreenShake::Awake() {
     Instance.FillIfEmpty(this);
 }

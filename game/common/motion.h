@@ -19,6 +19,25 @@
 namespace game {
 
 bool ReduceMotion();
+void StoreReduceMotion(bool on);
+
+// A number on a label that counts up to a gain instead of jumping to it
+// (won coins). Step() gives the value to show this frame: `counted` says the
+// rise since the last frame is a win to count up to; any other change (a
+// balance set from outside, coins spent) and every change with ReduceMotion
+// shows at once.
+class CountUp {
+  public:
+    float duration = 0.8f;  // seconds from the old value to the new
+
+    int Step(int target, bool counted, float dt);
+    bool counting() const { return counting_; }
+
+  private:
+    int shown_ = 0, from_ = 0;
+    float age_ = 0;
+    bool started_ = false, counting_ = false;
+};
 
 class ScreenShake : public eng::Component {
     PLONK_COMPONENT(ScreenShake)

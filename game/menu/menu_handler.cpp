@@ -1,5 +1,6 @@
 #include "game/menu/menu_handler.h"
 #include "game/common/defs.h"
+#include "game/common/motion.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -72,7 +73,13 @@ void MenuHandler::OnDestroy() {
 }
 
 void MenuHandler::Update() {
-    SetText(CoinCount.get(), std::to_string(ScoreManager::StoredCoins()));
+    ScoreManager* coins = ScoreManager::instace.get();
+    const int added = coins ? coins->coinsAdded() : 0;
+    const bool won = coinsAdded_ >= 0 && added != coinsAdded_;
+    coinsAdded_ = added;
+    const int shown =
+        coinLabel_.Step(ScoreManager::StoredCoins(), won, static_cast<float>(eng::DeltaTime()));
+    SetText(CoinCount.get(), std::to_string(shown));
 }
 
 eng::Transform* MenuHandler::PanelParent() {

@@ -14,6 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/core/routine.h"
+#include "game/common/motion.h"
 
 namespace game {
 
@@ -69,6 +70,10 @@ class MenuHandler : public eng::Component {
     static void Reflect(eng::TypeBuilder<MenuHandler>& t);
 
   private:
+    // The coin label: counts up to coins won, shows other changes at once.
+    CountUp coinLabel_;
+    int coinsAdded_ = -1;  // ScoreManager::coinsAdded() last frame; -1: none yet
+
     static void ReflectCoinsPanel(eng::TypeBuilder<MenuHandler>& t);
     eng::Routine LoadVideoPopUp();
     void WatchVideoAd();

@@ -66,6 +66,7 @@ int ScoreManager::PayPendingAward() {
 void ScoreManager::IncreaseCurrentScore(int _score) {
     score = SaturatingAdd(score, _score);
     eng::Prefs::SetInt(PrefKey::Coins, score);
+    if (_score > 0) ++added_;
 }
 
 void ScoreManager::DecreaseCurrentScore(int _score) {
@@ -85,6 +86,7 @@ void ScoreManager::WinningScreen() {
 void ScoreManager::Reflect(eng::TypeBuilder<ScoreManager>& t) {
     t.Property("score", [](const ScoreManager& s) { return s.score; })
         .Property("HighScore", [](const ScoreManager& s) { return s.HighScore; })
+        .Property("coinsAdded", [](const ScoreManager& s) { return s.added_; })
         .Method("IncreaseCurrentScore", &ScoreManager::IncreaseCurrentScore)
         .Method("DecreaseCurrentScore", &ScoreManager::DecreaseCurrentScore)
         .Method("SmashCoconut", &ScoreManager::SmashCoconut)

@@ -27,6 +27,9 @@ class ScoreManager : public eng::Component {
     int GetCurrentScore() const { return score; }
     int GetCurrentHighScore() const { return HighScore; }
     void IncreaseCurrentScore(int _score);
+    // How many times coins were added through this manager (wins, rewards,
+    // paid awards): the coin label counts up after each.
+    int coinsAdded() const { return added_; }
     void DecreaseCurrentScore(int _score);
     // Stores `count` as the best score; the caller has compared.
     void SmashCoconut(int count);
@@ -45,6 +48,7 @@ class ScoreManager : public eng::Component {
   private:
     int score = 0;
     int HighScore = 0;
+    int added_ = 0;
 };
 
 }  // namespace game

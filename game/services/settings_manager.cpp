@@ -5,6 +5,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
 #include "engine/storage/prefs.h"
+#include "game/common/motion.h"
 #include "game/common/ui_util.h"
 #include "game/services/sound_manager.h"
 #include "game/services/stack_manager.h"
@@ -50,6 +51,21 @@ void SettingManager::SetImagesProper() {
         SetSprite(musicButton.get(), MusicOff);
         if (SoundManager* s = Sound()) s->MusicOff();
     }
+    ShowMotion();
+}
+
+void SettingManager::ShowMotion() {
+    Object* button = motionButton.get();
+    if (!button) return;
+    const bool on = ReduceMotion();
+    SetSprite(button, on ? MotionOn : MotionOff);
+    SetText(button->Find("Text"), on ? "Reduced motion: on" : "Reduced motion: off");
+}
+
+void SettingManager::ReduceMotionOnOff() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    StoreReduceMotion(!ReduceMotion());
+    ShowMotion();
 }
 
 void SettingManager::SoundOnOff() {
@@ -151,10 +167,14 @@ void SettingManager::Reflect(eng::TypeBuilder<SettingManager>& t) {
         .Field("PrivacyStopRect", &SettingManager::PrivacyStopRect)
         .Field("FBStopRect", &SettingManager::FBStopRect)
         .Field("baseRectPosition", &SettingManager::baseRectPosition)
+        .Field("motionButton", &SettingManager::motionButton)
+        .Field("MotionOn", &SettingManager::MotionOn)
+        .Field("MotionOff", &SettingManager::MotionOff)
         .Method("SettingButtonOpenAnim", &SettingManager::SettingButtonOpenAnim)
         .Method("SettingButtonCloseAnim", &SettingManager::SettingButtonCloseAnim)
         .Method("SoundOnOff", &SettingManager::SoundOnOff)
         .Method("MusicOnOff", &SettingManager::MusicOnOff)
+        .Method("ReduceMotionOnOff", &SettingManager::ReduceMotionOnOff)
         .Method("PrivacyPolicy", &SettingManager::PrivacyPolicy)
         .Method("FBPage", &SettingManager::FBPage)
         .Method("SetImagesProper", &SettingManager::SetImagesProper);

@@ -1,5 +1,7 @@
 // The settings pop-up: sound and music switches (stored under "Sound" and
-// "Music", 1 = on), the privacy-policy and social pages. Opening fans the
+// "Music", 1 = on), the privacy-policy and social pages, and the reduced
+// motion switch (motionButton, a pill whose label says the state; stored
+// under "ReduceMotion"). Opening fans the
 // four buttons out from a common point while they turn upright; closing
 // folds them back upside down and then removes the panel.
 //
@@ -24,11 +26,14 @@ class SettingManager : public eng::Component {
     eng::Handle<eng::Object> musicButton, soundButton, PrivacyButton, FBButton;
     eng::Handle<eng::Object> musicStopRect, soundStopRect, PrivacyStopRect, FBStopRect;
     eng::Handle<eng::Object> baseRectPosition;
+    eng::Handle<eng::Object> motionButton;  // its child "Text" is the label
+    eng::Sprite MotionOn, MotionOff;
 
     void SettingButtonOpenAnim();
     void SettingButtonCloseAnim();
     void SoundOnOff();
     void MusicOnOff();
+    void ReduceMotionOnOff();
     void PrivacyPolicy();
     void FBPage();
     void SetImagesProper();
@@ -41,6 +46,7 @@ class SettingManager : public eng::Component {
     eng::Routine ButtonOpenAnim();
     eng::Routine ButtonCloseAnim();
     void DestroyPanel();
+    void ShowMotion();
     void MoveButton(eng::Object* button, eng::Object* marker, float angle);
 
     std::string PrivacyLink;

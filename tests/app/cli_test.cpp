@@ -8,11 +8,11 @@ namespace {
 using app::ParseCommandLine;
 
 TEST(CommandLine, GoodFlagsFillOptions) {
-    auto r =
-        ParseCommandLine({"--headless",   "--data-dir", "/tmp/d",   "--scene",  "Score",
-                          "--seed",       "42",         "--script", "s.txt",    "--frames=0",
-                          "--screenshot", "a.png",      "--dump",   "out.json", "--platform",
-                          "android",      "--verbose",  "--size",   "1000x720", "--fixed-step"});
+    auto r = ParseCommandLine(
+        {"--headless", "--data-dir",   "/tmp/d",         "--scene",    "Score",        "--seed",
+         "42",         "--script",     "s.txt",          "--frames=0", "--screenshot", "a.png",
+         "--dump",     "out.json",     "--platform",     "android",    "--verbose",    "--size",
+         "1000x720",   "--fixed-step", "--reduce-motion"});
     ASSERT_FALSE(r.exitCode) << r.message;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -28,6 +28,7 @@ TEST(CommandLine, GoodFlagsFillOptions) {
     EXPECT_EQ(o.width, 1000);
     EXPECT_EQ(o.height, 720);
     EXPECT_TRUE(o.fixedStep);
+    EXPECT_TRUE(o.reduceMotion);
 }
 
 TEST(CommandLine, DefaultsWithNoArguments) {
@@ -35,6 +36,7 @@ TEST(CommandLine, DefaultsWithNoArguments) {
     ASSERT_FALSE(r.exitCode);
     EXPECT_FALSE(r.options.headless);
     EXPECT_FALSE(r.options.fixedStep);
+    EXPECT_FALSE(r.options.reduceMotion);
     EXPECT_FALSE(r.options.seed);
     EXPECT_FALSE(r.options.frames);
     EXPECT_FALSE(r.options.scene);
@@ -132,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--size", "1280x-5"}, "'--size' needs WIDTHxHEIGHT"},
                     BadCase{{"--size", "10x720"}, "'--size' sides must be from 64"},
                     BadCase{{"--size", "99999x720"}, "'--size' sides must be from 64"},
-                    BadCase{{"--fixed-step=1"}, "'--fixed-step' takes no value"}));
+                    BadCase{{"--fixed-step=1"}, "'--fixed-step' takes no value"},
+                    BadCase{{"--reduce-motion=1"}, "'--reduce-motion' takes no value"}));
 
 }  // namespace

@@ -1,6 +1,6 @@
 // How a throw feels, read from whole headless runs of the shipped game: the
-// last shot's trail, the shake of the picture and the shards on a burst, and
-// the player's wish for reduced motion. (Score mode's "+1" and urgent
+// last shot's trail, the shake of the picture and the shards on a burst, the
+// player's wish for reduced motion, and the coin label's count-up. (Score mode's "+1" and urgent
 // countdown are with the other score-mode tests.)
 #include <algorithm>
 #include <cmath>
@@ -162,6 +162,87 @@ TEST(Burst, FlingsADozenShardsWideAndUp) {
     EXPECT_LT(left, -55);
     EXPECT_GT(right, 55);
     EXPECT_GT(up, 35);
+}
+
+// ============================================================================
+// Reduced motion: the settings switch, the flag; the coin label's count-up.
+// ============================================================================
+
+// The switch in the settings panel stores the preference and says its state;
+// set there mid-level, the next burst does not shake the picture.
+TEST(ReducedMotion, TheSettingsSwitchStoresItAndTheNextBurstStaysStill) {
+    GameRun run;
+    std::string s =
+        "frames 1\ncall GameManager.CreateSettingPanel\nframes 40\ndump @open\n"
+        "click SettingPanel/Content/Motion\nframes 1\ndump @on\n"
+        "back\nframes 2\n" +
+        std::string(kThrowAtPot) + "frames 40\n";
+    for (int i = 0; i < 30; ++i) s += "frames 1\ndump @f" + std::to_string(i) + "\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    auto label = [](const Json& d) {
+        const Json* t = Comp(Obj(d, "SettingPanel/Content/Motion/Text"), "Text");
+        return t ? (*t)["text"].get<std::string>() : "(no label)";
+    };
+    const Json& open = run.Dump("open");
+    EXPECT_FALSE(open["prefs"].contains("ReduceMotion")) << "off until the player asks";
+    EXPECT_EQ(label(open), "Reduced motion: off");
+    const Json& on = run.Dump("on");
+    EXPECT_EQ(on["prefs"]["ReduceMotion"], 1);
+    EXPECT_EQ(label(on), "Reduced motion: on");
+    EXPECT_EQ(Cues(on, "click").size(), Cues(open, "click").size() + 1) << "the switch clicks";
+    int bursting = 0;
+    for (int i = 0; i < 30; ++i) {
+        const Json& d = run.Dump("f" + std::to_string(i));
+        if (CountWith(d, "ShardBurst") > 0) ++bursting;
+        EXPECT_EQ(Component(d, "Camera")["drawOffset"], Json::array({0.0, 0.0})) << i;
+    }
+    EXPECT_GT(bursting, 0) << "the throw must burst the pot";
+}
+
+// --reduce-motion stores the preference; the switch shows it on and turns it off.
+TEST(ReducedMotion, TheFlagStoresItAndTheSwitchTurnsItOff) {
+    GameRun run("0");
+    run.reduceMotion = true;
+    ASSERT_EQ(run.Play("frames 1\ndump @start\nclick Menu/SettingsButton\nframes 40\n"
+                       "dump @open\nclick SettingPanel/Content/Motion\nframes 1\n"),
+              app::kExitOk)
+        << run.errors();
+    EXPECT_EQ(run.Dump("start")["prefs"]["ReduceMotion"], 1);
+    const Json* label = Comp(Obj(run.Dump("open"), "SettingPanel/Content/Motion/Text"), "Text");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ((*label)["text"], "Reduced motion: on");
+    EXPECT_EQ(run.Dump("end")["prefs"]["ReduceMotion"], 0);
+}
+
+// Coins won count up on the menu's label; with reduced motion they show at
+// once, as a balance set from outside always does.
+TEST(CoinCountUp, WonCoinsCountUpOnTheMenusLabel) {
+    for (bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced" : "full");
+        GameRun run("0");
+        std::string s = reduce ? "pref ReduceMotion 1\n" : "";
+        s += "frames 1\ncall MenuHandler.RewardPlonkarooUser\n";
+        for (int i = 0; i < 60; ++i) s += "frames 1\ndump @f" + std::to_string(i) + "\n";
+        ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+        std::vector<int> shown;
+        for (int i = 0; i < 60; ++i) {
+            const Json& d = run.Dump("f" + std::to_string(i));
+            ASSERT_EQ(d["prefs"]["Vombleton"], 400) << "the coins are paid at once";
+            const Json* t = Comp(Obj(d, "Menu/Coins/Count"), "Text");
+            ASSERT_NE(t, nullptr);
+            shown.push_back(std::stoi((*t)["text"].get<std::string>()));
+        }
+        if (reduce) {
+            EXPECT_EQ(shown.front(), 400);
+        } else {
+            EXPECT_GT(shown[5], 300) << "it counts from the old balance";
+            EXPECT_LT(shown[5], 400) << "up to the new one";
+            for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i], shown[i - 1]) << i;
+            EXPECT_LT(std::find(shown.begin(), shown.end(), 400) - shown.begin(), 50)
+                << "in less than a second";
+        }
+        EXPECT_EQ(shown.back(), 400);
+    }
 }
 
 }  // namespace

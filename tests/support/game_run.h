@@ -138,6 +138,7 @@ class GameRun {
     // with SDL's virtual game controllers).
     bool sdlEvents = false;
     std::function<void(unsigned long long)> beforeFrame;
+    bool reduceMotion = false;  // --reduce-motion
 
     fs::path data() const { return dir_.path() / "data"; }
     fs::path folder() const { return dir_.path(); }
@@ -157,6 +158,7 @@ class GameRun {
         o.scene = scene;
         o.seed = seed;
         o.platform = platform;
+        o.reduceMotion = reduceMotion;
         o.script = (dir_.path() / "script.txt").string();
         o.dump = (dir_.path() / "end.json").string();
         app::RunEnvironment env;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/world.h"
+#include "engine/input/controls.h"
 #include "engine/render/camera.h"
 #include "engine/storage/prefs.h"
 #include "game/common/defs.h"
@@ -14,6 +15,10 @@ eng::Slot<ScreenShake> ScreenShake::Instance;
 
 bool ReduceMotion() {
     return eng::Prefs::GetInt(PrefKey::ReduceMotion, 0) == 1;
+}
+
+void Rumble(float strength, float seconds) {
+    if (!ReduceMotion()) eng::Controls::Rumble(strength, seconds);
 }
 
 void StoreReduceMotion(bool on) {

@@ -1,8 +1,8 @@
 // Motion the game adds for feel, and the player's wish for less of it.
 //
 // ReduceMotion(): the preference "ReduceMotion" (1: on; off by default).
-// With it on there is no shake and no rising number; the same information
-// is shown still.
+// With it on there is no shake, no rising number and no rumble; the same
+// information is shown still.
 //
 // ScreenShake sits on the main camera of a play scene. Kick() (the shards of
 // every burst call it) shakes the picture for a fraction of a second through
@@ -20,6 +20,10 @@ namespace game {
 
 bool ReduceMotion();
 void StoreReduceMotion(bool on);
+
+// A short rumble of the pad in use (a throw, a burst, the wheel's stop);
+// none with ReduceMotion.
+void Rumble(float strength, float seconds);
 
 // A number on a label that counts up to a gain instead of jumping to it
 // (won coins). Step() gives the value to show this frame: `counted` says the

@@ -7,9 +7,9 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
-#include "engine/input/controls.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/button.h"
+#include "game/common/motion.h"
 #include "game/rewards/daily_bonus.h"
 #include "game/services/ad_manager.h"
 #include "game/services/score_manager.h"
@@ -91,7 +91,7 @@ void FortuneWheelManager::Update() {
         _isStarted = false;
         _currentLerpRotationTime = kSpinSeconds;
         _startAngle = std::fmod(_finalAngle, 360.f);
-        eng::Controls::Rumble(0.5f, 0.2f);
+        Rumble(0.5f, 0.2f);
         GiveAwardByAngle();
     }
     const float t = _currentLerpRotationTime / kSpinSeconds;

@@ -17,6 +17,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/bird.h"
+#include "game/common/motion.h"
 #include "game/services/sound_manager.h"
 
 namespace game {
@@ -207,7 +208,7 @@ void SlingshotCore::ReleaseStep() {
 
 void SlingshotCore::ThrowBird(float distance) {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->BallGoingAway();
-    eng::Controls::Rumble(0.4f, 0.12f);
+    Rumble(0.4f, 0.12f);
     Object* bird = BirdToThrow.get();
     if (!bird) return;
     Vec3 d = SlingshotMiddleVector - bird->transform().position();

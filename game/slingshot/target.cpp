@@ -3,8 +3,8 @@
 #include "engine/core/object.h"
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
-#include "engine/input/controls.h"
 #include "engine/physics/collider2d.h"
+#include "game/common/motion.h"
 #include "game/common/ui_util.h"
 #include "game/services/sound_manager.h"
 
@@ -26,7 +26,7 @@ void BurstTarget::Burst(const eng::Collision2D& col) {
     // target while it fades; it bursts only once.
     if (bursting_) return;
     bursting_ = true;
-    eng::Controls::Rumble(0.7f, 0.15f);
+    Rumble(0.7f, 0.15f);
     StartCoroutine(SetParticle());
 }
 

@@ -121,6 +121,19 @@ TEST(Prompts, FollowTheDeviceUsedLast) {
     EXPECT_EQ((*chosen)["text"], "Break the glowing pot!");
 }
 
+// A thrown ball and a burst pot rumble the pad, unless the player asked for
+// less motion.
+TEST(Rumble, FollowsTheReduceMotionPreference) {
+    for (int reduce : {0, 1}) {
+        GameRun run("1");
+        ASSERT_EQ(run.Play("pref ReduceMotion " + std::to_string(reduce) + "\nwait 1\n" +
+                           kStickPull + "wait 5.5\nexpect GameManager.CurrentGameState == Won\n"),
+                  app::kExitOk)
+            << run.errors();
+        EXPECT_EQ(run.Dump("end")["controls"]["rumbles"], reduce ? 0 : 2) << reduce;
+    }
+}
+
 // The pad's pull follows the drag's rules: the reach, and no pull above the
 // band centre; a stick let back to rest lets the ball slide back unthrown.
 TEST(StickPull, KeepsTheDragsRules) {

@@ -68,8 +68,9 @@ Json BuildDump(eng::World& world) {
                      {"remote", std::move(remote)}};
     eng::Button* focused = eng::FocusSystem::Focused();
     j["focus"] = focused ? Json(focused->gameObject().path()) : Json();
-    j["controls"] = {{"device", eng::DeviceName(eng::Controls::LastDevice())},
-                     {"rumbles", eng::Controls::RumbleCount()}};
+    j["controls"] = {
+        {"device", eng::FieldTraits<eng::InputDevice>::Write(eng::Controls::LastDevice())},
+        {"rumbles", eng::Controls::RumbleCount()}};
     for (const auto& [key, fn] : eng::DumpHooks::All())
         if (key != "panelStack") j[key] = fn();
     return j;

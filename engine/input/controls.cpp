@@ -84,18 +84,6 @@ float StickStep(float value, bool& armed) {
 
 }  // namespace
 
-const char* DeviceName(InputDevice d) {
-    switch (d) {
-        case InputDevice::Keyboard:
-            return "keyboard";
-        case InputDevice::Pad:
-            return "pad";
-        case InputDevice::Pointer:
-            break;
-    }
-    return "pointer";
-}
-
 bool Controls::ButtonDown(SDL_GameControllerButton b) {
     return b >= 0 && b < kButtons && frame.buttons[b].down;
 }

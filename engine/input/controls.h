@@ -20,11 +20,11 @@
 #include <string_view>
 
 #include "engine/core/math.h"
+#include "engine/core/reflect.h"
 
 namespace eng {
 
 enum class InputDevice { Pointer, Keyboard, Pad };
-const char* DeviceName(InputDevice d);  // "pointer", "keyboard", "pad"
 
 class Controls {
   public:
@@ -86,3 +86,5 @@ class Controls {
 inline constexpr float kStickDeadZone = 0.2f;
 
 }  // namespace eng
+
+PLONK_ENUM_NAMES(eng::InputDevice, "pointer", "keyboard", "pad")

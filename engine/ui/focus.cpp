@@ -78,7 +78,13 @@ std::vector<FocusSystem::Candidate> FocusSystem::Candidates() const {
     World* w = world();
     if (!w) return out;
     std::vector<Canvas*> canvases = UiSystem::CanvasesFrontToBack(*w);
-    std::vector<std::pair<ScrollRect*, bool>> views;  // whether each view is on top
+    // Each scroll view met: its box, and whether it is on top.
+    struct View {
+        ScrollRect* view;
+        Rect box;
+        bool top;
+    };
+    std::vector<View> views;
     for (Component* comp : w->ComponentsOf<Button>()) {
         if (comp->destroyed()) continue;
         auto* b = ComponentCast<Button>(comp);
@@ -91,19 +97,20 @@ std::vector<FocusSystem::Candidate> FocusSystem::Candidates() const {
         bool shown = true;
         ScrollRect* view = FindInParents<ScrollRect>(b->gameObject());
         if (view) {
-            Rect seen = ScreenBox(view->transform());
+            auto known = std::find_if(views.begin(), views.end(),
+                                      [view](const View& v) { return v.view == view; });
+            if (known == views.end()) {
+                Rect vbox = ScreenBox(view->transform());
+                Graphic* hit = UiSystem::Raycast(*w, Centre(vbox));
+                bool top = hit && FindInParents<ScrollRect>(hit->gameObject()) == view;
+                views.push_back({view, vbox, top});
+                known = views.end() - 1;
+            }
+            const Rect& seen = known->box;
             Vec2 m = Centre(box);
             shown =
                 m.x >= seen.x && m.x <= seen.x + seen.w && m.y >= seen.y && m.y <= seen.y + seen.h;
-            auto known = std::find_if(views.begin(), views.end(),
-                                      [view](const auto& v) { return v.first == view; });
-            if (known == views.end()) {
-                Graphic* hit = UiSystem::Raycast(*w, Centre(ScreenBox(view->transform())));
-                bool top = hit && FindInParents<ScrollRect>(hit->gameObject()) == view;
-                views.emplace_back(view, top);
-                known = views.end() - 1;
-            }
-            reachable = known->second;
+            reachable = known->top;
         } else {
             reachable = OnTopAt(*w, Centre(box), *b);
         }

@@ -13,14 +13,16 @@ void ControlPrompt::Start() {
 }
 
 void ControlPrompt::Update() {
-    Show();
+    // Nothing to do until the player switches device.
+    if (eng::Controls::LastDevice() != shown_) Show();
 }
 
 void ControlPrompt::Show() {
+    shown_ = eng::Controls::LastDevice();
     auto* label = GetComponent<eng::Text>();
     if (!label) return;
     const std::string* words = &pointer;
-    switch (eng::Controls::LastDevice()) {
+    switch (shown_) {
         case eng::InputDevice::Keyboard:
             words = &keyboard;
             break;

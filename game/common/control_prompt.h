@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/input/controls.h"
 
 namespace game {
 
@@ -23,6 +24,7 @@ class ControlPrompt : public eng::Component {
 
   private:
     void Show();
+    eng::InputDevice shown_ = eng::InputDevice::Pointer;  // the device last shown
 };
 
 }  // namespace game

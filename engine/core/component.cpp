@@ -35,6 +35,7 @@ void Component::SetEnabled(bool enabled) {
     if (dead_ || enabled_ == enabled) return;
     enabled_ = enabled;
     ++object_->componentChanges_;
+    object_->world().OnComponentChanged();
     if (enabled) object_->world().OnEnabled(*this);
 }
 

@@ -69,6 +69,7 @@ World::~World() {
         if (r.handle) r.handle.destroy();
     routines_.clear();
     tweens_.clear();
+    foundSystems_.clear();
     systems_.clear();
     g_current = saved == this ? previous_ : saved;
 }
@@ -123,12 +124,19 @@ void World::FinishConstruction(Object& root) {
     if (!root.dead_ && root.activeInHierarchy()) WakeTree(root);
 }
 
-const std::vector<Component*>& World::Tracked(const void* key, bool (*matches)(Component*)) {
-    for (auto& t : tracked_)
-        if (t->key == key) return t->list;
-    auto t = std::make_unique<TrackedList>(TrackedList{key, matches, {}});
+namespace detail {
+std::size_t NextTypeSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+}  // namespace detail
+
+const std::vector<Component*>& World::Tracked(std::size_t slot, bool (*matches)(Component*)) {
+    auto t = std::make_unique<TrackedList>(TrackedList{matches, {}});
     for (Component* c : components_)
         if (!c->dead_ && matches(c)) t->list.push_back(c);
+    if (slot >= trackedBySlot_.size()) trackedBySlot_.resize(slot + 1, nullptr);
+    trackedBySlot_[slot] = t.get();
     tracked_.push_back(std::move(t));
     return tracked_.back()->list;
 }
@@ -138,6 +146,7 @@ void World::OnComponentAdded(Object& o, Component& c) {
     components_.push_back(&c);
     updaters_.push_back(&c);
     ++o.componentChanges_;
+    ++componentChanges_;
     for (auto& t : tracked_)
         if (t->matches(&c)) t->list.push_back(&c);
     if (!o.constructing_ && !o.dead_ && o.activeInHierarchy()) Wake(c);
@@ -185,6 +194,7 @@ void World::OnEnabled(Component& c) {
 void World::MarkDead(Object& o) {
     o.dead_ = true;
     ++o.componentChanges_;
+    ++componentChanges_;
     detail::HierarchyChanged();
     for (auto& c : o.components_) {
         if (c->dead_) continue;
@@ -211,6 +221,7 @@ void World::Destroy(Component& c) {
     if (c.dead_) return;
     c.dead_ = true;
     ++c.gameObject().componentChanges_;
+    ++componentChanges_;
     StopRoutines(c.id_);
     Unregister(c.id_);
     anyDead_ = true;

@@ -31,6 +31,17 @@ namespace eng {
 
 class Animation;
 
+namespace detail {
+// A small number for each type whose systems or tracked components a world
+// is asked for, so that the world finds them by index rather than by a search.
+std::size_t NextTypeSlot();
+template <class T>
+std::size_t TypeSlot() {
+    static const std::size_t slot = NextTypeSlot();
+    return slot;
+}
+}  // namespace detail
+
 // An engine service that takes part in the frame (physics, input, drawing).
 class System {
   public:
@@ -123,8 +134,9 @@ class World {
     // a T (ComponentCast<T> gives the T). Do not hold across frames.
     template <class T>
     const std::vector<Component*>& ComponentsOf() {
-        return Tracked(&detail::castTable<T>[0],
-                       [](Component* c) { return ComponentCast<T>(c) != nullptr; });
+        std::size_t slot = detail::TypeSlot<T>();
+        if (slot < trackedBySlot_.size() && trackedBySlot_[slot]) return trackedBySlot_[slot]->list;
+        return Tracked(slot, [](Component* c) { return ComponentCast<T>(c) != nullptr; });
     }
 
     template <class T>
@@ -168,16 +180,24 @@ class World {
         auto s = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *s;
         systems_.push_back(std::move(s));
+        foundSystems_.clear();
         System& added = ref;
         added.world_ = this;
         added.OnAdded();
         return ref;
     }
+    // The first system that is a T, in the order added (kept until a system is added).
     template <class T>
     T* FindSystem() const {
+        std::size_t slot = detail::TypeSlot<T>();
+        if (slot < foundSystems_.size() && foundSystems_[slot].known)
+            return static_cast<T*>(foundSystems_[slot].system);
+        T* found = nullptr;
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        if (slot >= foundSystems_.size()) foundSystems_.resize(slot + 1);
+        foundSystems_[slot] = {true, found};
+        return found;
     }
 
     // Routines, tweens and animations; used by Component, Tween and Animation.
@@ -197,6 +217,10 @@ class World {
     void OnEnabled(Component& c);
     // A component turned out to have no frame step (its class keeps the base one).
     void OnNoUpdate() { updatersStale_ = true; }
+    // Counts components added, destroyed, enabled and disabled in this world:
+    // a reader that kept what it found among them can tell whether it holds.
+    std::uint64_t componentChanges() const { return componentChanges_; }
+    void OnComponentChanged() { ++componentChanges_; }
     bool inFrame() const { return inFrame_; }
 
   private:
@@ -213,11 +237,14 @@ class World {
     };
 
     struct TrackedList {
-        const void* key;
         bool (*matches)(Component*);
         std::vector<Component*> list;
     };
-    const std::vector<Component*>& Tracked(const void* key, bool (*matches)(Component*));
+    const std::vector<Component*>& Tracked(std::size_t slot, bool (*matches)(Component*));
+    struct FoundSystem {
+        bool known = false;
+        void* system = nullptr;  // the T* FindSystem<T> found, or null
+    };
 
     Id Register(Object* o, Component* c);
     void Unregister(Id id);
@@ -247,11 +274,14 @@ class World {
     std::vector<Id> updateSnapshot_;
     std::vector<Id> animationSnapshot_;
     std::vector<std::unique_ptr<TrackedList>> tracked_;  // stable addresses
+    std::vector<TrackedList*> trackedBySlot_;            // by TypeSlot
+    mutable std::vector<FoundSystem> foundSystems_;      // by TypeSlot
     std::vector<Id> pendingStarts_;
     std::vector<RoutineEntry> routines_;
     std::vector<std::unique_ptr<Tween>> tweens_;
     std::vector<std::unique_ptr<System>> systems_;
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t componentChanges_ = 0;
     unsigned long long nextRoutine_ = 1;
     bool anyDead_ = false;
     TimeState time_;

@@ -16,6 +16,62 @@
 namespace eng {
 
 std::vector<Canvas*> UiSystem::CanvasesFrontToBack(World& world) {
+    if (UiSystem* ui = world.FindSystem<UiSystem>()) return ui->KeptCanvases(world);
+    return GatherCanvases(world);
+}
+
+bool UiSystem::Kept::holds(const World& world) const {
+    return valid && hierarchy == detail::HierarchyChanges() &&
+           components == world.componentChanges();
+}
+
+void UiSystem::Kept::take(const World& world) {
+    valid = true;
+    hierarchy = detail::HierarchyChanges();
+    components = world.componentChanges();
+}
+
+const std::vector<Canvas*>& UiSystem::KeptCanvases(World& world) {
+    // Which canvases count depends only on activity, parents and components;
+    // their order also on each one's sort key. With fewer than two there is
+    // no order, and the layer is not looked up (as the sort would not).
+    bool holds = canvasesKept_.holds(world);
+    for (std::size_t i = 0; holds && canvases_.size() > 1 && i < canvases_.size(); ++i) {
+        const Canvas& c = *canvases_[i];
+        const SortKey& k = canvasKeys_[i];
+        holds = c.IsOverlay() == k.overlay && c.sortingOrder == k.order &&
+                (k.overlay || c.SortingLayerIndex() == k.layer);
+    }
+    if (holds) return canvases_;
+    canvases_ = GatherCanvases(world);
+    canvasKeys_.clear();
+    for (Canvas* c : canvases_) {
+        bool overlay = c->IsOverlay();
+        canvasKeys_.push_back({overlay,
+                               !overlay && canvases_.size() > 1 ? c->SortingLayerIndex() : 0,
+                               c->sortingOrder});
+    }
+    canvasesKept_.take(world);
+    return canvases_;
+}
+
+const std::vector<ScrollRect*>& UiSystem::KeptViews(World& world) {
+    if (viewsKept_.holds(world)) return views_;
+    views_.clear();
+    for (Component* comp : world.ComponentsOf<ScrollRect>()) {
+        if (comp->destroyed()) continue;
+        Object& o = comp->gameObject();
+        auto* s = ComponentCast<ScrollRect>(comp);
+        if (o.GetComponent<ScrollRect>() == s && o.activeInHierarchy()) views_.push_back(s);
+    }
+    std::stable_sort(views_.begin(), views_.end(), [](ScrollRect* a, ScrollRect* b) {
+        return a->gameObject().serial() < b->gameObject().serial();
+    });
+    viewsKept_.take(world);
+    return views_;
+}
+
+std::vector<Canvas*> UiSystem::GatherCanvases(World& world) {
     std::vector<Canvas*> out;
     // The first canvas of each active object; the sort below fixes the order.
     for (Component* comp : world.ComponentsOf<Canvas>()) {
@@ -56,24 +112,17 @@ Graphic* UiSystem::Raycast(World& world, Vec2 screen) {
 void UiSystem::BeginFrame() {
     World* w = world();
     if (!w) return;
-    for (Canvas* c : CanvasesFrontToBack(*w)) {
+    // By index: nothing here changes what counts, so the list stays as it is.
+    const std::vector<Canvas*>& canvases = KeptCanvases(*w);
+    for (std::size_t i = 0; i < canvases.size(); ++i) {
+        Canvas* c = canvases[i];
         c->FitToScreen(Screen::width() > 0 ? Screen::width() : Screen::kReferenceWidth,
                        Screen::height() > 0 ? Screen::height() : Screen::kReferenceHeight);
         RebuildLayout(c->transform());
     }
-    // The first scroll view of each active object, in creation order.
-    std::vector<ScrollRect*> views;
-    for (Component* comp : w->ComponentsOf<ScrollRect>()) {
-        if (comp->destroyed()) continue;
-        Object& o = comp->gameObject();
-        auto* s = ComponentCast<ScrollRect>(comp);
-        if (o.GetComponent<ScrollRect>() == s && o.activeInHierarchy()) views.push_back(s);
-    }
-    std::stable_sort(views.begin(), views.end(), [](ScrollRect* a, ScrollRect* b) {
-        return a->gameObject().serial() < b->gameObject().serial();
-    });
-    for (ScrollRect* s : views)
-        if (!s->destroyed() && s->enabled() && !s->dragging()) s->Clamp();
+    const std::vector<ScrollRect*>& views = KeptViews(*w);
+    for (std::size_t i = 0; i < views.size(); ++i)
+        if (ScrollRect* s = views[i]; !s->destroyed() && s->enabled() && !s->dragging()) s->Clamp();
 
     Vec2 pos = Input::mousePosition();
     if (Input::GetMouseButtonDown()) {

@@ -9,6 +9,7 @@
 // nearest Button is pressed; a release over that same button clicks it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -40,6 +41,32 @@ class UiSystem : public System {
     static std::vector<Canvas*> CanvasesFrontToBack();
 
   private:
+    // The root canvases front to back, found again only when an object's
+    // activity, parent or components changed or a canvas's sort key did.
+    const std::vector<Canvas*>& KeptCanvases(World& world);
+    static std::vector<Canvas*> GatherCanvases(World& world);
+    // The first scroll view of each active object, in creation order; found
+    // again only when an object's activity, parent or components changed.
+    const std::vector<ScrollRect*>& KeptViews(World& world);
+
+    struct SortKey {
+        bool overlay;
+        int layer;  // of a world canvas, when there is an order to keep
+        int order;
+    };
+    struct Kept {
+        bool valid = false;
+        std::uint64_t hierarchy = 0;
+        std::uint64_t components = 0;
+        bool holds(const World& world) const;
+        void take(const World& world);
+    };
+    std::vector<Canvas*> canvases_;
+    std::vector<SortKey> canvasKeys_;
+    Kept canvasesKept_;
+    std::vector<ScrollRect*> views_;
+    Kept viewsKept_;
+
     Handle<Button> pressed_;
     Handle<ScrollRect> scroll_;
     Vec2 pressPos_;

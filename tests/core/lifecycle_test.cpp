@@ -201,6 +201,36 @@ TEST_F(Lifecycle, SlotWhoseHolderDiedCountsAsEmpty) {
     EXPECT_EQ(Manager::instance.get(), m3);
 }
 
+struct Stepper : System {};
+struct FastStepper : Stepper {};
+
+// Each world answers for its own systems and components: the first system
+// of a type in the order added (also one added after a look-up found none),
+// and the components of a type that are its own.
+TEST(WorldLookUps, SystemsAndComponentsOfEachWorldAreItsOwn) {
+    World a;
+    EXPECT_EQ(a.FindSystem<Stepper>(), nullptr);
+    FastStepper& fast = a.AddSystem<FastStepper>();
+    EXPECT_EQ(a.FindSystem<Stepper>(), &fast);
+    a.AddSystem<Stepper>();
+    EXPECT_EQ(a.FindSystem<Stepper>(), &fast);
+    EXPECT_EQ(a.FindSystem<FastStepper>(), &fast);
+    Probe* inA = a.CreateObject("in a").AddComponent<Probe>();
+    ASSERT_EQ(a.ComponentsOf<Probe>().size(), 1u);
+
+    World b;
+    Stepper& plain = b.AddSystem<Stepper>();
+    EXPECT_EQ(b.FindSystem<Stepper>(), &plain);
+    EXPECT_EQ(b.FindSystem<FastStepper>(), nullptr);
+    EXPECT_EQ(a.FindSystem<Stepper>(), &fast);
+    EXPECT_TRUE(b.ComponentsOf<Probe>().empty());
+    Probe* inB = b.CreateObject("in b").AddComponent<Probe>();
+    ASSERT_EQ(b.ComponentsOf<Probe>().size(), 1u);
+    EXPECT_EQ(b.ComponentsOf<Probe>()[0], inB);
+    ASSERT_EQ(a.ComponentsOf<Probe>().size(), 1u);
+    EXPECT_EQ(a.ComponentsOf<Probe>()[0], inA);
+}
+
 TEST(Handles, NeverResolveInALaterWorld) {
     Handle<Object> stale;
     {

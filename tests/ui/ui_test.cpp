@@ -1,5 +1,7 @@
 // The interface on a headless target: canvas scaling, hit-testing and
 // clicks, fills, text, layout, scroll views and colour tweens.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
@@ -184,6 +186,63 @@ TEST_F(Ui, ScreenCanvasWithHigherOrderIsOnTop) {
     Tap({640, 360});
     EXPECT_EQ(lowClicks, 1);
     EXPECT_EQ(highClicks, 0);
+}
+
+// The pointer's target follows each change to the canvases made between
+// frames: their order, their objects' activity, their switches, their
+// parents, a new canvas and a destroyed one.
+TEST_F(Ui, TopmostCanvasFollowsEachChangeBetweenFrames) {
+    int clicks[3] = {};
+    AddButton(Rect("First", canvas_->gameObject(), {0, 0}, {100, 100}), clicks[0]);
+    Object& second = world_->CreateObject("Second Canvas");
+    Canvas* secondCanvas = second.AddComponent<Canvas>();
+    AddButton(Rect("Second", second, {0, 0}, {100, 100}), clicks[1]);
+    Object* third = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int top;
+    };
+    const Step steps[] = {
+        {"equal orders: the later canvas", [] {}, 1},
+        {"the first raised", [&] { canvas_->sortingOrder = 3; }, 0},
+        {"the second raised higher", [&] { secondCanvas->sortingOrder = 4; }, 1},
+        {"the second's object off", [&] { second.SetActive(false); }, 0},
+        {"the second's object on", [&] { second.SetActive(true); }, 1},
+        {"the second canvas switched off", [&] { secondCanvas->SetEnabled(false); }, 0},
+        {"the second canvas switched on", [&] { secondCanvas->SetEnabled(true); }, 1},
+        {"the second a world canvas, below the screen's",
+         [&] { secondCanvas->renderMode = RenderMode::WorldSpace; }, 0},
+        {"the second on the screen again",
+         [&] { secondCanvas->renderMode = RenderMode::ScreenSpaceOverlay; }, 1},
+        {"a third canvas on top",
+         [&] {
+             third = &world_->CreateObject("Third Canvas");
+             third->AddComponent<Canvas>()->sortingOrder = 9;
+             AddButton(Rect("Third", *third, {0, 0}, {100, 100}), clicks[2]);
+         },
+         2},
+        {"the first's object holds the second: drawn with the first",
+         [&] { second.transform().SetParent(&canvas_->gameObject().transform(), false); }, 2},
+        {"the third gone", [&] { world_->Destroy(*third); }, 1},
+        {"the second apart again, below the first",
+         [&] {
+             second.transform().SetParent(nullptr, false);
+             secondCanvas->sortingOrder = 1;
+         },
+         0},
+    };
+    int seen[3] = {};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Frame();
+        Tap({640, 360});
+        ++seen[step.top];
+        EXPECT_EQ(clicks[0], seen[0]);
+        EXPECT_EQ(clicks[1], seen[1]);
+        EXPECT_EQ(clicks[2], seen[2]);
+    }
 }
 
 TEST_F(Ui, NonInteractableButtonIgnoresClicksAndLooksDisabled) {

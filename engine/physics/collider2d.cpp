@@ -67,15 +67,8 @@ bool Finite(Vec2 v) {
 
 }  // namespace
 
-bool Collider2D::SameShape(ShapeKey& key, Vec2 scale) const {
-    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
-    Vec2 size = ShapeSize();
-    const std::vector<Vec2>* points = ShapePoints();
-    std::size_t n = points ? points->size() : 0;
-    bool equal = key.set && same(key.scale, scale) && same(key.offset, offset) &&
-                 same(key.size, size) && key.points.size() == n &&
-                 (n == 0 || std::memcmp(key.points.data(), points->data(), n * sizeof(Vec2)) == 0);
-    if (equal) return true;
+void Collider2D::StoreShapeKey(ShapeKey& key, Vec2 scale, Vec2 size,
+                               const std::vector<Vec2>* points) const {
     key.set = true;
     key.scale = scale;
     key.offset = offset;
@@ -84,7 +77,6 @@ bool Collider2D::SameShape(ShapeKey& key, Vec2 scale) const {
         key.points = *points;
     else
         key.points.clear();
-    return false;
 }
 
 void Collider2D::Awake() {

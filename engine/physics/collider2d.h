@@ -17,6 +17,7 @@
 // Colliders on children do not join a parent's body; give the child its own.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,28 @@ class Collider2D : public Component {
     // What is wrong with the data, or "" when it is usable.
     virtual std::string Problem() const = 0;
     // Whether Shape(scale) would give what it gave when `key` was stored;
-    // if not, stores the present inputs in `key`.
-    bool SameShape(ShapeKey& key, Vec2 scale) const;
+    // if not, stores the present inputs in `key`. Asked for every collider
+    // at every step, so the usual answer (the same) is found inline.
+    bool SameShape(ShapeKey& key, Vec2 scale) const {
+        auto same = [](const auto& a, const auto& b) {
+            return std::memcmp(&a, &b, sizeof(a)) == 0;
+        };
+        Vec2 size = ShapeSize();
+        const std::vector<Vec2>* points = ShapePoints();
+        std::size_t n = points ? points->size() : 0;
+        if (key.set && same(key.scale, scale) && same(key.offset, offset) && same(key.size, size) &&
+            key.points.size() == n &&
+            (n == 0 || std::memcmp(key.points.data(), points->data(), n * sizeof(Vec2)) == 0))
+            return true;
+        StoreShapeKey(key, scale, size, points);
+        return false;
+    }
 
     // Registers with the world's PhysicsSystem, and reports bad data once.
     void Awake() override;
 
   protected:
+    void StoreShapeKey(ShapeKey& key, Vec2 scale, Vec2 size, const std::vector<Vec2>* points) const;
     // The shape's own inputs besides offset: a size (or radius in .x) and
     // corners.
     virtual Vec2 ShapeSize() const { return {}; }

@@ -277,6 +277,9 @@ struct PhysicsSystem::Impl : b2ContactListener {
     void SyncFixture(FixtureRec& f, Collider2D& col, b2Body& body, Vec2 scale, bool fresh,
                      bool& changed, bool& reshaped) {
         if (!col.SameShape(f.key, scale) || fresh) Remake(f, col, body, scale, changed, reshaped);
+        SyncMaterial(f, col);
+    }
+    static void SyncMaterial(FixtureRec& f, const Collider2D& col) {
         if (f.fixture) {
             if (f.fixture->IsSensor() != col.isTrigger) f.fixture->SetSensor(col.isTrigger);
             f.fixture->SetFriction(std::max(0.0f, col.friction));
@@ -330,40 +333,21 @@ struct PhysicsSystem::Impl : b2ContactListener {
         bool changed = false, reshaped = false;
         // Usually the same colliders as at the last step, in the same order:
         // their records are brought up to date where they are.
-        bool same = r.colliders.size() == r.fixtures.size();
-        for (std::size_t i = 0; same && i < r.colliders.size(); ++i)
+        const std::size_t n = r.colliders.size();
+        bool same = n == r.fixtures.size();
+        for (std::size_t i = 0; same && i < n; ++i)
             same = r.fixtures[i].collider == r.colliders[i]->id();
         if (same) {
-            for (std::size_t i = 0; i < r.colliders.size(); ++i)
-                SyncFixture(r.fixtures[i], *r.colliders[i], body, scale, false, changed, reshaped);
-        } else {
-            std::vector<FixtureRec>& next = nextFixtures;
-            next.clear();
-            keptFixtures.assign(r.fixtures.size(), false);
-            for (Collider2D* col : r.colliders) {
-                FixtureRec* old = nullptr;
-                for (std::size_t i = 0; i < r.fixtures.size(); ++i)
-                    if (!keptFixtures[i] && r.fixtures[i].collider == col->id()) {
-                        keptFixtures[i] = true;
-                        old = &r.fixtures[i];
-                        break;
-                    }
-                FixtureRec f;
-                f.collider = col->id();
-                if (old) {
-                    f.fixture = old->fixture;
-                    f.shape = std::move(old->shape);
-                    f.key = std::move(old->key);
-                }
-                SyncFixture(f, *col, body, scale, !old, changed, reshaped);
-                next.push_back(std::move(f));
+            // SyncFixture for records that are not fresh, spelled out so that
+            // the usual step (nothing to remake) makes no call.
+            for (std::size_t i = 0; i < n; ++i) {
+                FixtureRec& f = r.fixtures[i];
+                Collider2D& col = *r.colliders[i];
+                if (!col.SameShape(f.key, scale)) Remake(f, col, body, scale, changed, reshaped);
+                SyncMaterial(f, col);
             }
-            for (std::size_t i = 0; i < r.fixtures.size(); ++i)
-                if (!keptFixtures[i] && r.fixtures[i].fixture) {
-                    body.DestroyFixture(r.fixtures[i].fixture);
-                    changed = true;
-                }
-            std::swap(r.fixtures, next);
+        } else {
+            Rematch(r, scale, changed, reshaped);
         }
         // Refreshes the broad-phase boxes of shapes changed in place.
         if (reshaped) body.SetTransform(body.GetPosition(), body.GetAngle());
@@ -372,14 +356,50 @@ struct PhysicsSystem::Impl : b2ContactListener {
         return changed;
     }
 
+    // Colliders came, went or moved in the list since the last step: each
+    // keeps its record (found by id), new ones get fresh records, and the
+    // fixtures of those gone are dropped.
+    void Rematch(BodyRec& r, Vec2 scale, bool& changed, bool& reshaped) {
+        b2Body& body = *r.body;
+        std::vector<FixtureRec>& next = nextFixtures;
+        next.clear();
+        keptFixtures.assign(r.fixtures.size(), false);
+        for (Collider2D* col : r.colliders) {
+            FixtureRec* old = nullptr;
+            for (std::size_t i = 0; i < r.fixtures.size(); ++i)
+                if (!keptFixtures[i] && r.fixtures[i].collider == col->id()) {
+                    keptFixtures[i] = true;
+                    old = &r.fixtures[i];
+                    break;
+                }
+            FixtureRec f;
+            f.collider = col->id();
+            if (old) {
+                f.fixture = old->fixture;
+                f.shape = std::move(old->shape);
+                f.key = std::move(old->key);
+            }
+            SyncFixture(f, *col, body, scale, !old, changed, reshaped);
+            next.push_back(std::move(f));
+        }
+        for (std::size_t i = 0; i < r.fixtures.size(); ++i)
+            if (!keptFixtures[i] && r.fixtures[i].fixture) {
+                body.DestroyFixture(r.fixtures[i].fixture);
+                changed = true;
+            }
+        std::swap(r.fixtures, next);
+    }
+
     void Sync(float dt) {
         EnsureScanned();
+        bool anyGone = false;
         for (auto& up : recs) {
             BodyRec& r = *up;
             Object* o = world->Resolve(r.object);
             if (!o || o->destroyed()) {
                 DropBody(r);
                 r.gone = true;
+                anyGone = true;
                 continue;
             }
             if (!o->activeInHierarchy()) {
@@ -444,7 +464,8 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 body.SetGravityScale(rb->gravityScale);
                 body.SetLinearDamping(std::max(0.0f, rb->drag));
                 body.SetAngularDamping(std::max(0.0f, rb->angularDrag));
-                body.SetFixedRotation(rb->freezeRotation);
+                if (body.IsFixedRotation() != rb->freezeRotation)
+                    body.SetFixedRotation(rb->freezeRotation);
                 body.SetBullet(dynamic && rb->bullet);
             }
             bool changed = SyncFixtures(r, t.lossyScale().xy());
@@ -473,6 +494,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 body.SetAwake(true);
             }
         }
+        if (!anyGone) return;
         for (auto& up : recs)
             if (up->gone) byObject.erase(Key(up->object));
         std::erase_if(recs, [](const std::unique_ptr<BodyRec>& r) { return r->gone; });

@@ -442,6 +442,83 @@ TEST_F(Physics, ScaleTweenFromZeroMakesTheShapeAppear) {
     EXPECT_NEAR(Pos(ball).y, 1, 0.02f);
 }
 
+// A shape's own fields and its object's scale, changed between steps, take
+// effect at the next step: a ball dropped on the changed floor rests on its
+// new top, 1.5 rather than 0.5.
+struct ReshapeCase {
+    const char* name;
+    void (*make)(Object& floor);
+    void (*change)(Object& floor);
+};
+
+class PhysicsReshape : public Physics, public ::testing::WithParamInterface<ReshapeCase> {};
+
+TEST_P(PhysicsReshape, FieldsChangedBetweenStepsTakeEffectAtTheNext) {
+    Object& floor = w.CreateObject("Floor");
+    GetParam().make(floor);
+    Object& ball = Ball("Ball", {0, 4});
+    Run(1);
+    GetParam().change(floor);
+    Run(120);
+    EXPECT_NEAR(Pos(ball).y, 1.5f + 0.5f, 0.02f);
+}
+
+void MakeBox(Object& o) {
+    o.AddComponent<BoxCollider2D>()->size = {10, 1};
+}
+void MakeSlab(Object& o) {
+    auto p = std::make_unique<PolygonCollider2D>();
+    p->points = {{-5, -0.5f}, {5, -0.5f}, {5, 0.5f}, {-5, 0.5f}};
+    o.AddComponent(std::move(p));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsReshape,
+    ::testing::Values(ReshapeCase{"BoxSize", MakeBox,
+                                  [](Object& o) {
+                                      o.GetComponent<BoxCollider2D>()->size = {10, 3};
+                                  }},
+                      ReshapeCase{"BoxOffset", MakeBox,
+                                  [](Object& o) {
+                                      o.GetComponent<BoxCollider2D>()->offset = {0, 1};
+                                  }},
+                      ReshapeCase{"ObjectScale", MakeBox,
+                                  [](Object& o) {
+                                      o.transform().SetLocalScale({1, 3, 1});
+                                  }},
+                      ReshapeCase{"PolygonPoints", MakeSlab,
+                                  [](Object& o) {
+                                      o.GetComponent<PolygonCollider2D>()->points = {
+                                          {-5, -0.5f}, {5, -0.5f}, {5, 1.5f}, {-5, 1.5f}};
+                                  }},
+                      ReshapeCase{"PolygonOffset", MakeSlab,
+                                  [](Object& o) {
+                                      o.GetComponent<PolygonCollider2D>()->offset = {0, 1};
+                                  }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A spinning ball keeps its spin with rotation free, holds still while
+// rotation is frozen, and spins again once it is free.
+TEST_F(Physics, FrozenRotationHoldsTheTurnUntilReleased) {
+    w.time().fixedDeltaTime = kFrame;
+    physics.SetGravity({0, 0});
+    Object& ball = Ball("Ball", {0, 0});
+    auto* rb = ball.GetComponent<Rigidbody2D>();
+    rb->angularDrag = 0;
+    rb->SetAngularVelocity(90);
+    Run(10);
+    float turned = ball.transform().rotation();
+    EXPECT_GT(turned, 10);
+    rb->freezeRotation = true;
+    Run(10);
+    EXPECT_EQ(ball.transform().rotation(), turned);
+    rb->freezeRotation = false;
+    Run(1);
+    rb->SetAngularVelocity(90);
+    Run(10);
+    EXPECT_GT(ball.transform().rotation(), turned + 10);
+}
+
 struct BadShape {
     const char* name;
     void (*make)(Object&);

@@ -9,18 +9,24 @@
 #include "engine/assets/tree_builder.h"
 #include "engine/core/asset_root.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/core/world.h"
 
 namespace eng {
-namespace {
 
 // Files read under the asset root, kept until the root's files change.
+struct store::Templates {
+    std::uint64_t generation = 0;
+    std::map<std::string, std::shared_ptr<const Json>> byPath;
+};
+store::Templates& Services::templates() {
+    return Made(thread_->templates);
+}
+
+namespace {
+
 std::map<std::string, std::shared_ptr<const Json>>& Cache() {
-    struct Files {
-        std::uint64_t generation = 0;
-        std::map<std::string, std::shared_ptr<const Json>> byPath;
-    };
-    thread_local Files files;
+    store::Templates& files = Services::Current().templates();
     if (files.generation != AssetFilesGeneration()) {
         files.byPath.clear();
         files.generation = AssetFilesGeneration();

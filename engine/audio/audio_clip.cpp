@@ -11,26 +11,34 @@
 
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 #ifndef PLONK_SYNTH_RECIPE
 #define PLONK_SYNTH_RECIPE "unversioned"
 #endif
 
 namespace eng {
-namespace {
-
-// Clips live at fixed addresses for the whole run: sources and the mixer's
-// chunks refer to them.
-std::map<std::string, std::unique_ptr<AudioClip>, std::less<>>& Cache() {
-    thread_local std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> cache;
-    return cache;
-}
 
 namespace fs = std::filesystem;
 
+// Clips live at fixed addresses for the whole run (the thread's): sources and
+// the mixer's chunks refer to them.
+struct store::AudioClips {
+    std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> byName;
+    fs::path cacheFolder;
+};
+store::AudioClips& Services::audioClips() {
+    return Made(thread_->audioClips);
+}
+
+namespace {
+
+std::map<std::string, std::unique_ptr<AudioClip>, std::less<>>& Cache() {
+    return Services::Current().audioClips().byName;
+}
+
 fs::path& CacheFolder() {
-    thread_local fs::path folder;
-    return folder;
+    return Services::Current().audioClips().cacheFolder;
 }
 
 constexpr char kMagic[4] = {'P', 'K', 'S', '1'};

@@ -4,18 +4,22 @@
 #include <optional>
 
 #include "engine/core/install_dir.h"
+#include "engine/core/services.h"
 
 namespace eng {
-namespace {
 
-struct RootState {
+struct store::AssetRoot {
     std::optional<std::filesystem::path> chosen;
     std::uint64_t generation = 0;
 };
+store::AssetRoot& Services::assetRoot() {
+    return Made(thread_->assetRoot);
+}
 
-RootState& State() {
-    thread_local RootState s;
-    return s;
+namespace {
+
+store::AssetRoot& State() {
+    return Services::Current().assetRoot();
 }
 
 // Unique across threads, so a cache moved between threads never mistakes

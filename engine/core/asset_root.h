@@ -1,8 +1,9 @@
 // Where the game's files are read: scenes/, templates/, sprites/ and
 // settings.json. One rule: the folder given to SetAssetRoot, else
 // DefaultAssetDir() ($PLONK_ASSET_DIR, else the installed or build tree's
-// share/plonkaroo, see install_dir.h). Per thread, like the rest of the
-// engine's state; an eng::Context chooses it when it is given one.
+// share/plonkaroo, see install_dir.h). Kept in the services (services.h),
+// shared by the contexts of one thread; an eng::Context chooses it when it is
+// given one.
 #pragma once
 
 #include <cstdint>

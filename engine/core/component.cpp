@@ -4,14 +4,15 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/core/services.h"
 #include "engine/core/world.h"
 
 namespace eng {
 
 namespace detail {
 int ComponentClassIndex(const Component& c) {
-    // Per thread first, so that attaching rarely takes the lock.
-    thread_local std::unordered_map<std::type_index, int> local;
+    // The thread's copy first, so that attaching rarely takes the lock.
+    std::unordered_map<std::type_index, int>& local = Services::Current().componentClasses();
     std::type_index type(typeid(c));
     if (auto it = local.find(type); it != local.end()) return it->second;
     static std::mutex mutex;

@@ -10,20 +10,28 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/services.h"
+
 namespace eng {
 namespace {
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-struct LogState {
+}  // namespace
+
+struct store::Log {
     std::vector<std::string> lines;
     bool echo = true;
     bool verbose = false;
     std::unique_ptr<std::FILE, FileCloser> file;
 };
-LogState& State() {
-    thread_local LogState s;
-    return s;
+store::Log& Services::log() {
+    return Made(thread_->log);
+}
+
+namespace {
+store::Log& State() {
+    return Services::Current().log();
 }
 
 void AppendEscaped(std::string& out, unsigned char c) {

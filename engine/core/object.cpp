@@ -1,6 +1,7 @@
 #include "engine/core/object.h"
 
 #include "engine/core/component.h"
+#include "engine/core/services.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -11,14 +12,11 @@ Object::Object(World& world, std::string name)
 Object::~Object() = default;
 
 namespace detail {
-namespace {
-thread_local std::uint64_t g_hierarchyChanges = 1;
-}  // namespace
 std::uint64_t HierarchyChanges() {
-    return g_hierarchyChanges;
+    return Services::Current().hierarchyChanges();
 }
 void HierarchyChanged() {
-    ++g_hierarchyChanges;
+    ++Services::Current().hierarchyChanges();
 }
 }  // namespace detail
 

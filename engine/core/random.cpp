@@ -2,17 +2,26 @@
 
 #include <random>
 
+#include "engine/core/services.h"
+
 namespace eng {
+
+struct store::Random {
+    std::mt19937_64 generator{20261222};
+    eng::Random::Chooser chooser;
+};
+store::Random& Services::random() {
+    return Made(random_);
+}
+
 namespace {
 std::mt19937_64& Generator() {
-    thread_local std::mt19937_64 g(20261222);
-    return g;
+    return Services::Current().random().generator;
 }
-thread_local Random::Chooser g_chooser;
 }  // namespace
 
 void Random::SetChooser(Chooser chooser) {
-    g_chooser = std::move(chooser);
+    Services::Current().random().chooser = std::move(chooser);
 }
 
 void Random::Seed(std::uint64_t seed) {
@@ -23,8 +32,8 @@ void Random::Seed(std::uint64_t seed) {
 // results differ between standard libraries; a seed must replay everywhere.
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
-    if (g_chooser) {
-        int v = g_chooser(min, maxExclusive);
+    if (const Chooser& chooser = Services::Current().random().chooser) {
+        int v = chooser(min, maxExclusive);
         return v < min ? min : (v >= maxExclusive ? maxExclusive - 1 : v);
     }
     auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - min);

@@ -15,13 +15,13 @@
 // resumes in frame F + 1. Capture by value: a routine outlives the call
 // that started it.
 //
-// Per-thread state: GCC 12 can lose a thread_local's address across a
+// Per-thread state: GCC 12 can lose a per-thread variable's address across a
 // suspension (the address computed before a co_await is used after it, even
-// when inlining brings the access in from another function). So no
-// thread_local is ever named in a header: the engine's per-thread state sits
-// behind out-of-line functions, and the class-wide instance slots are
-// PerThread values (per_thread.h), reached through an out-of-line call. A
-// routine may then use them freely, at every optimisation level.
+// when inlining brings the access in from another function). So none is ever
+// named in a header: the engine's state sits in its services (services.h),
+// reached through an out-of-line call, and the class-wide instance slots are
+// PerThread values (per_thread.h), reached the same way. A routine may then
+// use them freely, at every optimisation level.
 #pragma once
 
 #include <coroutine>

@@ -2,26 +2,39 @@
 
 #include <algorithm>
 
+#include "engine/core/services.h"
+
 namespace eng {
+
+struct store::Screen {
+    int width = eng::Screen::kReferenceWidth;
+    int height = eng::Screen::kReferenceHeight;
+    float topInset = 0;
+};
+store::Screen& Services::screen() {
+    return Made(screen_);
+}
+
 namespace {
-thread_local int g_width = Screen::kReferenceWidth;
-thread_local int g_height = Screen::kReferenceHeight;
-thread_local float g_topInset = 0;
+store::Screen& S() {
+    return Services::Current().screen();
+}
 }  // namespace
 
 int Screen::width() {
-    return g_width;
+    return S().width;
 }
 int Screen::height() {
-    return g_height;
+    return S().height;
 }
 void Screen::SetSize(int width, int height) {
-    g_width = width > 0 ? width : 1;
-    g_height = height > 0 ? height : 1;
+    store::Screen& s = S();
+    s.width = width > 0 ? width : 1;
+    s.height = height > 0 ? height : 1;
 }
 void Screen::SizeOrReference(int& w, int& h) {
-    w = g_width;
-    h = g_height;
+    w = S().width;
+    h = S().height;
     if (w <= 0 || h <= 0) {
         w = kReferenceWidth;
         h = kReferenceHeight;
@@ -29,10 +42,11 @@ void Screen::SizeOrReference(int& w, int& h) {
 }
 float Screen::topInset() {
     // Never the whole height: a canvas always keeps some room.
-    return std::clamp(g_topInset, 0.0f, g_height / 2.0f);
+    const store::Screen& s = S();
+    return std::clamp(s.topInset, 0.0f, s.height / 2.0f);
 }
 void Screen::SetTopInset(float pixels) {
-    g_topInset = pixels;
+    S().topInset = pixels;
 }
 
 }  // namespace eng

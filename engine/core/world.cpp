@@ -7,12 +7,15 @@
 
 #include "engine/core/animation.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace eng {
 namespace {
-// Engine state is per thread: a thread runs one world at a time, and several
-// threads may each run their own (the level verifier does).
-thread_local World* g_current = nullptr;
+// The world being run is the current services' (a thread runs one world at a
+// time, and several threads may each run their own: the level verifier does).
+World* Running() {
+    return Services::Current().world;
+}
 // Generations are unique across the process, so a handle never resolves in a
 // world other than its own, nor to a later occupant of its slot.
 std::atomic<std::uint32_t> g_nextGen{1};
@@ -22,31 +25,37 @@ constexpr double kWaitEpsilon = 1e-6;
 
 namespace detail {
 Object* ResolveObject(Id id) {
-    return g_current ? g_current->Resolve(id) : nullptr;
+    World* w = Running();
+    return w ? w->Resolve(id) : nullptr;
 }
 Component* ResolveComponent(Id id) {
-    return g_current ? g_current->ResolveComponent(id) : nullptr;
+    World* w = Running();
+    return w ? w->ResolveComponent(id) : nullptr;
 }
 void DereferencedEmptyHandle() {
     std::fputs("a handle to a destroyed or missing object was dereferenced\n", stderr);
     std::abort();
 }
 long long CurrentFrame() {
-    if (!g_current) return 0;
-    auto f = static_cast<long long>(g_current->time().frameCount);
-    return g_current->inFrame() ? f : f - 1;
+    World* w = Running();
+    if (!w) return 0;
+    auto f = static_cast<long long>(w->time().frameCount);
+    return w->inFrame() ? f : f - 1;
 }
 }  // namespace detail
 
 bool IsAlive(Id id) {
-    return g_current && g_current->IsAlive(id);
+    World* w = Running();
+    return w && w->IsAlive(id);
 }
 
 double DeltaTime() {
-    return g_current ? g_current->time().deltaTime : 0;
+    World* w = Running();
+    return w ? w->time().deltaTime : 0;
 }
 double GameTime() {
-    return g_current ? g_current->time().time : 0;
+    World* w = Running();
+    return w ? w->time().time : 0;
 }
 void Destroy(Object* o) {
     if (o) o->world().Destroy(*o);
@@ -55,13 +64,13 @@ void Destroy(Component* c) {
     if (c) c->gameObject().world().Destroy(*c);
 }
 
-World::World() : previous_(g_current), uid_(g_nextWorld++) {
-    g_current = this;
+World::World() : services_(&Services::Current()), previous_(services_->world), uid_(g_nextWorld++) {
+    services_->world = this;
 }
 
 World::~World() {
-    World* saved = g_current;
-    g_current = this;
+    World* saved = services_->world;
+    services_->world = this;
     for (auto& o : objects_)
         if (!o->dead_ && !o->transform_.parent()) Destroy(*o);
     Flush();
@@ -71,11 +80,11 @@ World::~World() {
     tweens_.clear();
     foundSystems_.clear();
     systems_.clear();
-    g_current = saved == this ? previous_ : saved;
+    services_->world = saved == this ? previous_ : saved;
 }
 
 World* World::Current() {
-    return g_current;
+    return Running();
 }
 
 // ---------------------------------------------------------------- table

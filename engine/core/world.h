@@ -30,6 +30,7 @@
 namespace eng {
 
 class Animation;
+class Services;
 
 namespace detail {
 // A small number for each type whose systems or tracked components a world
@@ -93,6 +94,9 @@ class World {
     // The world the game code runs in. Constructing a world makes it
     // current; destroying it restores the previous one.
     static World* Current();
+    // The services the world was made in: its state outside the world
+    // (input, the screen, preferences...).
+    Services& services() const { return *services_; }
     // Unique for the process: tells a world from a later one at the same address.
     std::uint64_t uid() const { return uid_; }
 
@@ -261,6 +265,7 @@ class World {
     void StopRoutinesInTree(Object& o);
     void Resume(RoutineEntry& r);
 
+    Services* services_;
     World* previous_ = nullptr;
     std::uint64_t uid_ = 0;
     std::vector<Entry> table_;

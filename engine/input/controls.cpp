@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL_keyboard.h>
 
+#include "engine/core/services.h"
 #include "engine/input/input.h"
 
 namespace eng {
@@ -47,9 +48,21 @@ struct Rumbles {
     int count = 0;
 };
 
-thread_local Fed fed;
-thread_local Latched frame;
-thread_local Rumbles rumbles;
+}  // namespace
+
+struct store::Controls {
+    Fed fed;
+    Latched frame;
+    Rumbles rumbles;
+};
+store::Controls& Services::controls() {
+    return Made(controls_);
+}
+
+namespace {
+store::Controls& S() {
+    return Services::Current().controls();
+}
 
 void Press(Edges& e, bool down) {
     if (down == e.held) return;
@@ -70,6 +83,7 @@ std::string Lower(std::string_view s) {
 }
 
 Vec2 Stick(SDL_GameControllerAxis x, SDL_GameControllerAxis y) {
+    Latched& frame = S().frame;
     Vec2 v{frame.axes[x], frame.axes[y]};
     return v.Length() < kStickDeadZone ? Vec2{} : v;
 }
@@ -85,16 +99,16 @@ float StickStep(float value, bool& armed) {
 }  // namespace
 
 bool Controls::ButtonDown(SDL_GameControllerButton b) {
-    return b >= 0 && b < kButtons && frame.buttons[b].down;
+    return b >= 0 && b < kButtons && S().frame.buttons[b].down;
 }
 bool Controls::Button(SDL_GameControllerButton b) {
-    return b >= 0 && b < kButtons && frame.buttons[b].held;
+    return b >= 0 && b < kButtons && S().frame.buttons[b].held;
 }
 bool Controls::ButtonUp(SDL_GameControllerButton b) {
-    return b >= 0 && b < kButtons && frame.buttons[b].up;
+    return b >= 0 && b < kButtons && S().frame.buttons[b].up;
 }
 float Controls::Axis(SDL_GameControllerAxis a) {
-    return a >= 0 && a < kAxes ? frame.axes[a] : 0.0f;
+    return a >= 0 && a < kAxes ? S().frame.axes[a] : 0.0f;
 }
 Vec2 Controls::LeftStick() {
     return Stick(SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY);
@@ -104,14 +118,17 @@ Vec2 Controls::RightStick() {
 }
 
 bool Controls::KeyDown(SDL_Keycode k) {
+    Latched& frame = S().frame;
     auto it = frame.keys.find(k);
     return it != frame.keys.end() && it->second.down;
 }
 bool Controls::Key(SDL_Keycode k) {
+    Latched& frame = S().frame;
     auto it = frame.keys.find(k);
     return it != frame.keys.end() && it->second.held;
 }
 bool Controls::KeyUp(SDL_Keycode k) {
+    Latched& frame = S().frame;
     auto it = frame.keys.find(k);
     return it != frame.keys.end() && it->second.up;
 }
@@ -129,7 +146,7 @@ Vec2 Controls::DirectionKeys() {
 }
 
 InputDevice Controls::LastDevice() {
-    return frame.device;
+    return S().frame.device;
 }
 
 Vec2 Controls::NavigationStep() {
@@ -138,7 +155,7 @@ Vec2 Controls::NavigationStep() {
     if (ButtonDown(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || KeyDown(SDLK_RIGHT)) d.x += 1;
     if (ButtonDown(SDL_CONTROLLER_BUTTON_DPAD_UP) || KeyDown(SDLK_UP)) d.y -= 1;
     if (ButtonDown(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || KeyDown(SDLK_DOWN)) d.y += 1;
-    if (d.x == 0 && d.y == 0) d = frame.stickStep;
+    if (d.x == 0 && d.y == 0) d = S().frame.stickStep;
     return d;
 }
 
@@ -148,6 +165,7 @@ bool Controls::SubmitDown() {
 }
 
 void Controls::SetButton(SDL_GameControllerButton b, bool down) {
+    Fed& fed = S().fed;
     if (b < 0 || b >= kButtons) return;
     if (down && !fed.buttons[b].held) {
         fed.padUsed = true;
@@ -157,6 +175,7 @@ void Controls::SetButton(SDL_GameControllerButton b, bool down) {
 }
 
 void Controls::SetAxis(SDL_GameControllerAxis a, float value) {
+    Fed& fed = S().fed;
     if (a < 0 || a >= kAxes || std::isnan(value)) return;
     value = std::clamp(value, -1.0f, 1.0f);
     if (std::fabs(value) > 0.5f) fed.padUsed = true;
@@ -164,6 +183,7 @@ void Controls::SetAxis(SDL_GameControllerAxis a, float value) {
 }
 
 void Controls::SetKey(SDL_Keycode k, bool down) {
+    Fed& fed = S().fed;
     Edges& e = fed.keys[k];
     if (down && !e.held) {
         fed.keysUsed = true;
@@ -173,15 +193,18 @@ void Controls::SetKey(SDL_Keycode k, bool down) {
 }
 
 void Controls::ReleasePad() {
+    Fed& fed = S().fed;
     for (int b = 0; b < kButtons; ++b) Press(fed.buttons[b], false);
     fed.axes.fill(0);
 }
 
 void Controls::NotePointer() {
-    fed.pointer = true;
+    S().fed.pointer = true;
 }
 
 void Controls::BeginFrame() {
+    Fed& fed = S().fed;
+    Latched& frame = S().frame;
     for (int b = 0; b < kButtons; ++b) frame.buttons[b] = Take(fed.buttons[b]);
     frame.axes = fed.axes;
     frame.keys.clear();
@@ -201,30 +224,32 @@ void Controls::BeginFrame() {
 }
 
 void Controls::Consume() {
+    Latched& frame = S().frame;
     for (auto& e : frame.buttons) e.down = e.up = false;
     for (auto& [k, e] : frame.keys) e.down = e.up = false;
     frame.stickStep = {};
 }
 
 void Controls::Reset() {
-    fed = {};
-    frame = {};
-    rumbles.count = 0;
+    S().fed = {};
+    S().frame = {};
+    S().rumbles.count = 0;
 }
 
 void Controls::Rumble(float strength, float seconds) {
+    Rumbles& rumbles = S().rumbles;
     // A player on the mouse or the keyboard does not hold the pad.
-    if (frame.device != InputDevice::Pad) return;
+    if (S().frame.device != InputDevice::Pad) return;
     ++rumbles.count;
     if (rumbles.handler) rumbles.handler(std::clamp(strength, 0.0f, 1.0f), seconds);
 }
 
 void Controls::SetRumbleHandler(std::function<void(float, float)> fn) {
-    rumbles.handler = std::move(fn);
+    S().rumbles.handler = std::move(fn);
 }
 
 int Controls::RumbleCount() {
-    return rumbles.count;
+    return S().rumbles.count;
 }
 
 std::optional<SDL_GameControllerButton> Controls::ButtonFromName(std::string_view name) {

@@ -1,5 +1,6 @@
 #include "engine/input/input.h"
 
+#include "engine/core/services.h"
 #include "engine/input/controls.h"
 
 namespace eng {
@@ -21,34 +22,46 @@ struct Latched {
     Vec2 position;
 };
 
-thread_local Fed fed;
-thread_local Latched frame;
+}  // namespace
 
+struct store::Input {
+    Fed fed;
+    Latched frame;
+};
+store::Input& Services::input() {
+    return Made(input_);
+}
+
+namespace {
+store::Input& S() {
+    return Services::Current().input();
+}
 }  // namespace
 
 bool Input::GetMouseButtonDown(int button) {
-    return button == 0 && frame.down;
+    return button == 0 && S().frame.down;
 }
 bool Input::GetMouseButton(int button) {
-    return button == 0 && frame.held;
+    return button == 0 && S().frame.held;
 }
 bool Input::GetMouseButtonUp(int button) {
-    return button == 0 && frame.up;
+    return button == 0 && S().frame.up;
 }
 Vec2 Input::mousePosition() {
-    return frame.position;
+    return S().frame.position;
 }
 bool Input::GetBackKeyDown() {
-    return frame.back;
+    return S().frame.back;
 }
 
 void Input::SetPointerPosition(Vec2 screen) {
-    fed.position = screen;
+    S().fed.position = screen;
 }
 
 void Input::SetPointerDown(bool down) {
     // Repeats of the same state (a second press without a release) are not
     // new edges.
+    Fed& fed = S().fed;
     if (down == fed.held) return;
     fed.held = down;
     if (down) {
@@ -60,10 +73,11 @@ void Input::SetPointerDown(bool down) {
 }
 
 void Input::PressBack() {
-    fed.back = true;
+    S().fed.back = true;
 }
 
 void Input::BeginFrame() {
+    auto& [fed, frame] = S();
     frame.down = fed.wentDown;
     frame.up = fed.wentUp;
     frame.held = fed.held;
@@ -73,12 +87,12 @@ void Input::BeginFrame() {
 }
 
 void Input::Consume() {
+    Latched& frame = S().frame;
     frame.down = frame.held = frame.up = frame.back = false;
 }
 
 void Input::Reset() {
-    fed = {};
-    frame = {};
+    S() = {};
 }
 
 }  // namespace eng

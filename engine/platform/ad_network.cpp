@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/platform/settings.h"
 
 namespace eng::ads {
@@ -140,9 +141,20 @@ struct Holder {
     }
 };
 
+}  // namespace
+}  // namespace eng::ads
+
+namespace eng {
+struct store::AdNetwork : ads::Holder {};
+store::AdNetwork& Services::adNetwork() {
+    return Made(adNetwork_);
+}
+}  // namespace eng
+
+namespace eng::ads {
+namespace {
 Holder& H() {
-    thread_local Holder h;
-    return h;
+    return Services::Current().adNetwork();
 }
 
 }  // namespace

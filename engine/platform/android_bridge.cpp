@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace eng {
 namespace {
@@ -13,9 +14,16 @@ struct State {
     int nextId = 1;
 };
 
+}  // namespace
+
+struct store::AndroidBridge : State {};
+store::AndroidBridge& Services::androidBridge() {
+    return Made(androidBridge_);
+}
+
+namespace {
 State& S() {
-    thread_local State s;
-    return s;
+    return Services::Current().androidBridge();
 }
 
 AndroidBridge::Step& Record(std::string op, std::string className) {

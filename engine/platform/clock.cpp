@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/core/services.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -17,9 +18,16 @@ struct SetClock {
     double gameTimeAtSet = 0;
 };
 
+}  // namespace
+
+struct store::Clock : SetClock {};
+store::Clock& Services::clock() {
+    return Made(clock_);
+}
+
+namespace {
 SetClock& S() {
-    thread_local SetClock s;
-    return s;
+    return Services::Current().clock();
 }
 
 double CurrentGameTime() {

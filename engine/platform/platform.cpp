@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/platform/android_bridge.h"
 #include "engine/platform/remote_config.h"
 #include "engine/platform/share.h"
@@ -19,9 +20,16 @@ struct State {
     bool quit = false;
 };
 
+}  // namespace
+
+struct store::Platform : State {};
+store::Platform& Services::platform() {
+    return Made(platform_);
+}
+
+namespace {
 State& S() {
-    thread_local State s;
-    return s;
+    return Services::Current().platform();
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/platform/platform.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/file_io.h"
@@ -22,9 +23,16 @@ struct State {
     bool delivered = false;
 };
 
+}  // namespace
+
+struct store::RemoteConfig : State {};
+store::RemoteConfig& Services::remoteConfig() {
+    return Made(remoteConfig_);
+}
+
+namespace {
 State& S() {
-    thread_local State s;
-    return s;
+    return Services::Current().remoteConfig();
 }
 
 std::string Describe(const std::map<std::string, float, std::less<>>& values) {

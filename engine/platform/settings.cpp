@@ -6,6 +6,7 @@
 #include "engine/core/asset_root.h"
 #include "engine/core/install_dir.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/json_file.h"
@@ -28,9 +29,18 @@ json BuiltIn() {
         {"moreAppsCount", 1}};
 }
 
+}  // namespace
+
+struct store::Settings {
+    std::optional<nlohmann::json> chosen;
+};
+store::Settings& Services::settings() {
+    return Made(settings_);
+}
+
+namespace {
 std::optional<json>& Current() {
-    thread_local std::optional<json> s;
-    return s;
+    return Services::Current().settings().chosen;
 }
 
 // Reads a settings file; nullopt when it is missing (quietly, if

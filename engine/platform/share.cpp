@@ -1,6 +1,7 @@
 #include "engine/platform/share.h"
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/platform/platform.h"
 
 namespace eng {
@@ -11,9 +12,16 @@ struct State {
     std::vector<std::string> texts;
 };
 
+}  // namespace
+
+struct store::Share : State {};
+store::Share& Services::share() {
+    return Made(share_);
+}
+
+namespace {
 State& S() {
-    thread_local State s;
-    return s;
+    return Services::Current().share();
 }
 
 }  // namespace

@@ -4,13 +4,27 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace eng {
 
+struct store::Sorting {
+    std::vector<std::string> names{"Background", "Default", "Foreground", "UI"};
+};
+store::Sorting& Services::sorting() {
+    return Made(sorting_);
+}
+// The unknown names already warned of, once a thread.
+struct store::SortingWarnings {
+    std::set<std::string, std::less<>> warned;
+};
+store::SortingWarnings& Services::sortingWarnings() {
+    return Made(thread_->sortingWarnings);
+}
+
 namespace {
 std::vector<std::string>& List() {
-    thread_local std::vector<std::string> names{"Background", "Default", "Foreground", "UI"};
-    return names;
+    return Services::Current().sorting().names;
 }
 }  // namespace
 
@@ -30,8 +44,7 @@ int SortingLayers::Index(std::string_view name) {
     const auto& names = List();
     auto it = std::find(names.begin(), names.end(), name);
     if (it != names.end()) return static_cast<int>(it - names.begin());
-    thread_local std::set<std::string, std::less<>> warned;
-    if (warned.insert(std::string(name)).second)
+    if (Services::Current().sortingWarnings().warned.insert(std::string(name)).second)
         Log::Warn("RENDER", "unknown sorting layer '" + std::string(name) + "', using Default");
     auto def = std::find(names.begin(), names.end(), "Default");
     return def != names.end() ? static_cast<int>(def - names.begin()) : 0;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace eng {
 
@@ -20,12 +21,23 @@ std::mutex& TtfLock() {
     return lock;
 }
 
-std::string& FontDirRef() {
-    thread_local std::string dir = [] {
+}  // namespace
+
+// The font folder, and the fonts that would not open (warned of once).
+struct store::Fonts {
+    std::string dir = [] {
         const char* env = std::getenv("PLONK_FONT_DIR");
         return std::string(env && *env ? env : "/usr/share/fonts/truetype/dejavu");
     }();
-    return dir;
+    std::set<std::string> warned;
+};
+store::Fonts& Services::fonts() {
+    return Made(thread_->fonts);
+}
+
+namespace {
+std::string& FontDirRef() {
+    return Services::Current().fonts().dir;
 }
 }  // namespace
 
@@ -61,8 +73,7 @@ TTF_Font* TextCache::Font(bool bold, int size) {
         font = TTF_OpenFont(path.c_str(), size);
     }
     if (!font) {
-        thread_local std::set<std::string> warned;
-        if (warned.insert(path).second)
+        if (Services::Current().fonts().warned.insert(path).second)
             Log::Warn("RENDER", path + ": cannot open font (" + TTF_GetError() + ")");
     }
     fonts_.emplace(key, font);

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
+#include "engine/core/services.h"
 #include "engine/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/input/sdl_input.h"
@@ -17,11 +18,6 @@
 
 namespace eng {
 namespace {
-
-Context*& Innermost() {
-    thread_local Context* current = nullptr;
-    return current;
-}
 
 // Every per-thread store of the engine to its fresh state: the one list.
 void Fresh(const ContextOptions& o) {
@@ -47,21 +43,28 @@ void Fresh(const ContextOptions& o) {
 
 }  // namespace
 
-Context::Context(const ContextOptions& options) : options_(options), outer_(Innermost()) {
+Context::Context(const ContextOptions& options)
+    : options_(options), services_(Services::Inside(Services::Current())) {
+    services_->context = this;
+    outer_ = Services::Enter(services_.get());
     Log::Clear();
     Fresh(options_);
-    Innermost() = this;
 }
 
 Context::~Context() {
-    Innermost() = outer_;
     ContextOptions after;
     // after.assetRoot stays empty: the root stays as it is (see context.h).
+    // Put away what the context's stores hold (an open log file, the
+    // preference store) before they go.
     Fresh(after);
+    Services::Enter(outer_);
+    // Outside any context the thread's own services are left fresh, as a
+    // context found them; an outer context gets back its state as it was.
+    if (!outer_) Fresh(after);
 }
 
 Context* Context::Current() {
-    return Innermost();
+    return Services::Current().context;
 }
 
 }  // namespace eng

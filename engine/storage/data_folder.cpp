@@ -4,13 +4,21 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace eng {
-namespace {
+namespace {}  // namespace
 
+struct store::DataFolder {
+    std::filesystem::path chosen;
+};
+store::DataFolder& Services::dataFolder() {
+    return Made(dataFolder_);
+}
+
+namespace {
 std::filesystem::path& Chosen() {
-    thread_local std::filesystem::path p;
-    return p;
+    return Services::Current().dataFolder().chosen;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/storage/file_io.h"
+#include "engine/core/services.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,17 @@
 #include <system_error>
 
 namespace eng {
+
+// The names of temporary files: a generator of the thread's own, so that
+// threads writing beside one another never draw the same name.
+struct store::TempNames {
+    std::mt19937_64 generator{std::random_device{}() ^
+                              (static_cast<std::uint64_t>(::getpid()) << 32)};
+};
+store::TempNames& Services::tempNames() {
+    return Made(thread_->tempNames);
+}
+
 namespace {
 
 std::string ErrnoText(const char* what, const std::filesystem::path& path) {
@@ -35,8 +47,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 // exclusively (O_EXCL never follows a symbolic link, nor opens an existing
 // file). Returns the descriptor, or -1 with errno set.
 int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& tmp) {
-    thread_local std::mt19937_64 gen{std::random_device{}() ^
-                                     (static_cast<std::uint64_t>(::getpid()) << 32)};
+    std::mt19937_64& gen = Services::Current().tempNames().generator;
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string suffix = ".tmp-";

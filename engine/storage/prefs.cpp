@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/storage/file_io.h"
 
 namespace eng {
@@ -201,9 +202,13 @@ void PrefStore::Write() {
         Log::Warn("PREFS", err + "; the change is kept in memory only");
 }
 
+struct store::Prefs : PrefStore {};
+store::Prefs& Services::prefs() {
+    return Made(prefs_);
+}
+
 PrefStore& Prefs::Store() {
-    thread_local PrefStore store;
-    return store;
+    return Services::Current().prefs();
 }
 
 }  // namespace eng

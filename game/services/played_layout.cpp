@@ -1,5 +1,6 @@
 #include "game/services/played_layout.h"
 
+#include "engine/core/per_thread.h"
 #include "engine/core/world.h"
 #include "game/common/defs.h"
 
@@ -9,9 +10,9 @@ struct State {
     std::optional<nlohmann::json> tree;
     std::string home;
 };
+eng::PerThread<State> g_state;
 State& Current() {
-    thread_local State s;
-    return s;
+    return *g_state;
 }
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
+#include "engine/core/services.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
@@ -93,6 +95,55 @@ TEST(Context, NestedContextsEachStartAfreshAndTheRootStaysUnlessGiven) {
     EXPECT_EQ(eng::AssetRoot(), PLONK_TEST_DATA);  // kept, with its cached files
     eng::SetAssetRoot(root);
     eng::Log::SetEcho(true);
+}
+
+TEST(Context, AnOuterContextHasItsStateBackWhenAnInnerOneGoes) {
+    eng::Log::SetEcho(false);
+    eng::ContextOptions o;
+    o.platform = "android";
+    o.screenWidth = 800;
+    o.screenHeight = 600;
+    eng::Context outer(o);
+    eng::Prefs::SetInt("Coins", 9);
+    eng::Input::SetPointerDown(true);
+    eng::Input::BeginFrame();
+    {
+        eng::Context inner;
+        EXPECT_EQ(&eng::Services::Current(), &inner.services());
+        ExpectFresh(5);
+        Dirty();
+        eng::Log::Write("inside");
+    }
+    EXPECT_EQ(&eng::Services::Current(), &outer.services());
+    EXPECT_EQ(eng::Prefs::GetInt("Coins"), 9);
+    EXPECT_TRUE(eng::Input::GetMouseButton());
+    EXPECT_EQ(eng::Platform::Name(), "android");
+    EXPECT_EQ(eng::Screen::width(), 800);
+    EXPECT_EQ(eng::Screen::height(), 600);
+    EXPECT_FALSE(eng::Clock::isSet());
+    EXPECT_TRUE(eng::Log::Contains("inside"));  // one log for the thread
+    eng::Log::SetEcho(true);
+}
+
+TEST(Context, AWorldRunsOnTheServicesItWasMadeIn) {
+    eng::Context outer;
+    eng::WorldSpec spec;
+    spec.target = eng::WorldSpec::Target::None;
+    std::string why;
+    auto world = eng::MakeWorld(spec, &why);
+    ASSERT_TRUE(world) << why;
+    EXPECT_EQ(&world->services(), &outer.services());
+    EXPECT_EQ(eng::World::Current(), world.get());
+    {
+        eng::Context inner;
+        EXPECT_EQ(eng::World::Current(), nullptr);  // the inner context runs no world yet
+        auto second = eng::MakeWorld(spec, &why);
+        ASSERT_TRUE(second) << why;
+        EXPECT_EQ(&second->services(), &inner.services());
+        EXPECT_EQ(eng::World::Current(), second.get());
+    }
+    EXPECT_EQ(eng::World::Current(), world.get());
+    world->Frame(1.0 / 60);
 }
 
 TEST(WorldFactory, BuildsTheGameSystemsForEachTarget) {

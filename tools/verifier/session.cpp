@@ -17,6 +17,7 @@
 #include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/per_thread.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
 #include "engine/core/tween.h"
@@ -137,9 +138,9 @@ unsigned long long TotalFramesSimulated() {
 
 namespace {
 // The options of the calling thread's ThreadSetup, if it has one.
+eng::PerThread<const eng::ContextOptions*> g_threadOptions;
 const eng::ContextOptions*& ThreadOptions() {
-    thread_local const eng::ContextOptions* options = nullptr;
-    return options;
+    return *g_threadOptions;
 }
 }  // namespace
 

@@ -154,4 +154,16 @@ class Services {
     std::shared_ptr<store::Sorting> sorting_;
 };
 
+// Makes some services current for a scope, then puts back what was current.
+class ServicesScope {
+  public:
+    explicit ServicesScope(Services& s) : before_(Services::Enter(&s)) {}
+    ~ServicesScope() { Services::Enter(before_); }
+    ServicesScope(const ServicesScope&) = delete;
+    ServicesScope& operator=(const ServicesScope&) = delete;
+
+  private:
+    Services* before_;
+};
+
 }  // namespace eng

@@ -280,6 +280,9 @@ Component* World::FindComponent(std::string_view typeName) const {
 // ---------------------------------------------------------------- frame
 
 void World::Frame(double dt) {
+    // The systems' facades (input, the screen, preferences...) answer from
+    // this world's services, whichever are current on the thread.
+    ServicesScope scope(*services_);
     inFrame_ = true;
     time_.deltaTime = dt;
     for (auto& s : systems_) s->BeginFrame();

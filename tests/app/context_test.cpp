@@ -134,6 +134,7 @@ TEST(Context, AWorldRunsOnTheServicesItWasMadeIn) {
     ASSERT_TRUE(world) << why;
     EXPECT_EQ(&world->services(), &outer.services());
     EXPECT_EQ(eng::World::Current(), world.get());
+    eng::Input::SetPointerDown(true);
     {
         eng::Context inner;
         EXPECT_EQ(eng::World::Current(), nullptr);  // the inner context runs no world yet
@@ -141,9 +142,13 @@ TEST(Context, AWorldRunsOnTheServicesItWasMadeIn) {
         ASSERT_TRUE(second) << why;
         EXPECT_EQ(&second->services(), &inner.services());
         EXPECT_EQ(eng::World::Current(), second.get());
+        // The outer world's frame latches the outer press, not the inner nothing.
+        world->Frame(1.0 / 60);
+        EXPECT_FALSE(eng::Input::GetMouseButton());
+        EXPECT_EQ(&eng::Services::Current(), &inner.services());
     }
     EXPECT_EQ(eng::World::Current(), world.get());
-    world->Frame(1.0 / 60);
+    EXPECT_TRUE(eng::Input::GetMouseButtonDown());
 }
 
 TEST(WorldFactory, BuildsTheGameSystemsForEachTarget) {

@@ -1,7 +1,6 @@
 #include "engine/core/object.h"
 
 #include "engine/core/component.h"
-#include "engine/core/services.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -11,17 +10,8 @@ Object::Object(World& world, std::string name)
 
 Object::~Object() = default;
 
-namespace detail {
-std::uint64_t HierarchyChanges() {
-    return Services::Current().hierarchyChanges();
-}
-void HierarchyChanged() {
-    ++Services::Current().hierarchyChanges();
-}
-}  // namespace detail
-
 bool Object::activeInHierarchy() const {
-    std::uint64_t now = detail::HierarchyChanges();
+    std::uint64_t now = world_.hierarchyChanges();
     if (activeAt_ == now) return activeKept_;
     bool active = !dead_;
     for (const Transform* t = &transform_; t && active; t = t->parent())
@@ -35,7 +25,7 @@ void Object::SetActive(bool active) {
     if (dead_ || active_ == active) return;
     bool wasActive = activeInHierarchy();
     active_ = active;
-    detail::HierarchyChanged();
+    world_.HierarchyChanged();
     if (!wasActive && activeInHierarchy())
         world_.OnActivated(*this);
     else if (wasActive && !activeInHierarchy())

@@ -30,10 +30,6 @@ template <class T>
 inline std::atomic<int> castTable[kMaxComponentClasses];
 // The index of the component's class (assigned on first use).
 int ComponentClassIndex(const Component& c);
-// Counts changes (on this thread) that can change whether an object is
-// active in the hierarchy: active flags, parents, destruction.
-std::uint64_t HierarchyChanges();
-void HierarchyChanged();
 template <class T>
 int FillCast(Component* c, int index);
 }  // namespace detail
@@ -117,7 +113,8 @@ class Object {
     bool dontDestroyOnLoad_ = false;
     bool constructing_ = false;
     mutable bool activeKept_ = false;
-    mutable std::uint64_t activeAt_ = 0;  // HierarchyChanges() when activeKept_ was found
+    // World::hierarchyChanges() when activeKept_ was found.
+    mutable std::uint64_t activeAt_ = 0;
     std::uint32_t componentChanges_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

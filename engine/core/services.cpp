@@ -5,15 +5,13 @@ namespace {
 
 // The only per-thread variables of the engine's state: which services are
 // current, and the thread's own for when no context is live. Reached only
-// through the out-of-line calls below (see routine.h).
-struct ThreadServices {
-    Services own;
-    Services* current = nullptr;
-};
+// through the out-of-line calls below (see routine.h). The pointer needs no
+// initialisation, so reading it costs one load.
+thread_local Services* t_current = nullptr;
 
-ThreadServices& Mine() {
-    thread_local ThreadServices mine;
-    return mine;
+Services& Own() {
+    thread_local Services own;
+    return own;
 }
 
 }  // namespace
@@ -29,14 +27,13 @@ std::unique_ptr<Services> Services::Inside(const Services& madeIn) {
 }
 
 Services& Services::Current() {
-    ThreadServices& m = Mine();
-    return m.current ? *m.current : m.own;
+    if (Services* s = t_current) return *s;
+    return Own();
 }
 
 Services* Services::Enter(Services* s) {
-    ThreadServices& m = Mine();
-    Services* before = m.current;
-    m.current = s;
+    Services* before = t_current;
+    t_current = s;
     return before;
 }
 

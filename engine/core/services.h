@@ -20,8 +20,8 @@
 // the log's lines (its owner reports them after the context has gone), the
 // asset root with the files, sounds and fonts read under it (the verifier's
 // short-lived trials on one root read them once), the warnings already given
-// and the hierarchy's change count. A context shares those with the services
-// it was made in.
+// and the component classes already looked up. A context shares those with
+// the services it was made in.
 #pragma once
 
 #include <cstdint>
@@ -105,9 +105,6 @@ class Services {
     store::Fonts& fonts();
     store::SortingWarnings& sortingWarnings();
     store::TempNames& tempNames();
-    // Bumped whenever an object is parented, enabled or disabled: the key
-    // of the cached "active in hierarchy" answers.
-    std::uint64_t& hierarchyChanges() { return thread_->hierarchyChanges; }
     // Component class indices known on this thread (a cache of the
     // process-wide table).
     std::unordered_map<std::type_index, int>& componentClasses() {
@@ -116,7 +113,6 @@ class Services {
 
   private:
     struct ThreadWide {
-        std::uint64_t hierarchyChanges = 1;
         std::unordered_map<std::type_index, int> componentClasses;
         std::shared_ptr<store::Log> log;
         std::shared_ptr<store::AssetRoot> assetRoot;

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 
 namespace eng {
 
@@ -120,7 +121,7 @@ void Transform::DetachFromParent() {
     auto& s = parent_->children_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
     parent_ = nullptr;
-    detail::HierarchyChanged();
+    gameObject().world().HierarchyChanged();
     Changed();
 }
 
@@ -140,7 +141,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    detail::HierarchyChanged();
+    gameObject().world().HierarchyChanged();
     Changed();
     if (worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};

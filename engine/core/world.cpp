@@ -204,7 +204,7 @@ void World::MarkDead(Object& o) {
     o.dead_ = true;
     ++o.componentChanges_;
     ++componentChanges_;
-    detail::HierarchyChanged();
+    HierarchyChanged();
     for (auto& c : o.components_) {
         if (c->dead_) continue;
         c->dead_ = true;

@@ -97,6 +97,11 @@ class World {
     // The services the world was made in: its state outside the world
     // (input, the screen, preferences...).
     Services& services() const { return *services_; }
+    // Counts the changes that can change whether one of the world's objects
+    // is active in the hierarchy (active flags, parents, destruction): the
+    // key of the objects' cached answers.
+    std::uint64_t hierarchyChanges() const { return hierarchyChanges_; }
+    void HierarchyChanged() { ++hierarchyChanges_; }
     // Unique for the process: tells a world from a later one at the same address.
     std::uint64_t uid() const { return uid_; }
 
@@ -266,6 +271,7 @@ class World {
     void Resume(RoutineEntry& r);
 
     Services* services_;
+    std::uint64_t hierarchyChanges_ = 1;
     World* previous_ = nullptr;
     std::uint64_t uid_ = 0;
     std::vector<Entry> table_;

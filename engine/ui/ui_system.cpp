@@ -21,13 +21,13 @@ std::vector<Canvas*> UiSystem::CanvasesFrontToBack(World& world) {
 }
 
 bool UiSystem::Kept::holds(const World& world) const {
-    return valid && hierarchy == detail::HierarchyChanges() &&
+    return valid && hierarchy == world.hierarchyChanges() &&
            components == world.componentChanges();
 }
 
 void UiSystem::Kept::take(const World& world) {
     valid = true;
-    hierarchy = detail::HierarchyChanges();
+    hierarchy = world.hierarchyChanges();
     components = world.componentChanges();
 }
 

@@ -35,8 +35,7 @@ void Component::Update() {
 void Component::SetEnabled(bool enabled) {
     if (dead_ || enabled_ == enabled) return;
     enabled_ = enabled;
-    ++object_->componentChanges_;
-    object_->world().OnComponentChanged();
+    object_->world().OnComponentChanged(*object_);
     if (enabled) object_->world().OnEnabled(*this);
 }
 

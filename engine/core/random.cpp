@@ -11,7 +11,7 @@ struct store::Random {
     eng::Random::Chooser chooser;
 };
 store::Random& Services::random() {
-    return Made(random_);
+    return Made(own_.random);
 }
 
 namespace {

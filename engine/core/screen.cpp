@@ -12,7 +12,7 @@ struct store::Screen {
     float topInset = 0;
 };
 store::Screen& Services::screen() {
-    return Made(screen_);
+    return Made(own_.screen);
 }
 
 namespace {

@@ -26,6 +26,10 @@ std::unique_ptr<Services> Services::Inside(const Services& madeIn) {
     return std::unique_ptr<Services>(new Services(madeIn.thread_));
 }
 
+void Services::Renew() {
+    own_ = {};
+}
+
 Services& Services::Current() {
     if (Services* s = t_current) return *s;
     return Own();

@@ -77,6 +77,10 @@ class Services {
     // and returns what was current before (nullptr for the thread's own).
     static Services* Enter(Services* s);
 
+    // The context's own stores fresh again (each made anew on its next
+    // use); the thread's stay.
+    void Renew();
+
     // The world being run and the context that built these services.
     World* world = nullptr;
     Context* context = nullptr;
@@ -123,6 +127,24 @@ class Services {
         std::shared_ptr<store::TempNames> tempNames;
     };
 
+    // The context's own stores.
+    struct OwnStores {
+        std::shared_ptr<store::Random> random;
+        std::shared_ptr<store::Screen> screen;
+        std::shared_ptr<store::Input> input;
+        std::shared_ptr<store::Controls> controls;
+        std::shared_ptr<store::Clock> clock;
+        std::shared_ptr<store::Platform> platform;
+        std::shared_ptr<store::AndroidBridge> androidBridge;
+        std::shared_ptr<store::Share> share;
+        std::shared_ptr<store::RemoteConfig> remoteConfig;
+        std::shared_ptr<store::AdNetwork> adNetwork;
+        std::shared_ptr<store::Settings> settings;
+        std::shared_ptr<store::Prefs> prefs;
+        std::shared_ptr<store::DataFolder> dataFolder;
+        std::shared_ptr<store::Sorting> sorting;
+    };
+
     explicit Services(std::shared_ptr<ThreadWide> thread);
 
     // The store in `slot`, made on first use; instantiated only where T is
@@ -134,20 +156,7 @@ class Services {
     }
 
     std::shared_ptr<ThreadWide> thread_;
-    std::shared_ptr<store::Random> random_;
-    std::shared_ptr<store::Screen> screen_;
-    std::shared_ptr<store::Input> input_;
-    std::shared_ptr<store::Controls> controls_;
-    std::shared_ptr<store::Clock> clock_;
-    std::shared_ptr<store::Platform> platform_;
-    std::shared_ptr<store::AndroidBridge> androidBridge_;
-    std::shared_ptr<store::Share> share_;
-    std::shared_ptr<store::RemoteConfig> remoteConfig_;
-    std::shared_ptr<store::AdNetwork> adNetwork_;
-    std::shared_ptr<store::Settings> settings_;
-    std::shared_ptr<store::Prefs> prefs_;
-    std::shared_ptr<store::DataFolder> dataFolder_;
-    std::shared_ptr<store::Sorting> sorting_;
+    OwnStores own_;
 };
 
 // Makes some services current for a scope, then puts back what was current.

@@ -154,8 +154,7 @@ void World::OnComponentAdded(Object& o, Component& c) {
     c.id_ = Register(nullptr, &c);
     components_.push_back(&c);
     updaters_.push_back(&c);
-    ++o.componentChanges_;
-    ++componentChanges_;
+    OnComponentChanged(o);
     for (auto& t : tracked_)
         if (t->matches(&c)) t->list.push_back(&c);
     if (!o.constructing_ && !o.dead_ && o.activeInHierarchy()) Wake(c);
@@ -202,8 +201,7 @@ void World::OnEnabled(Component& c) {
 
 void World::MarkDead(Object& o) {
     o.dead_ = true;
-    ++o.componentChanges_;
-    ++componentChanges_;
+    OnComponentChanged(o);
     HierarchyChanged();
     for (auto& c : o.components_) {
         if (c->dead_) continue;
@@ -229,8 +227,7 @@ void World::Destroy(Object& o) {
 void World::Destroy(Component& c) {
     if (c.dead_) return;
     c.dead_ = true;
-    ++c.gameObject().componentChanges_;
-    ++componentChanges_;
+    OnComponentChanged(c.gameObject());
     StopRoutines(c.id_);
     Unregister(c.id_);
     anyDead_ = true;

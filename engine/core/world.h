@@ -226,10 +226,14 @@ class World {
     void OnEnabled(Component& c);
     // A component turned out to have no frame step (its class keeps the base one).
     void OnNoUpdate() { updatersStale_ = true; }
-    // Counts components added, destroyed, enabled and disabled in this world:
-    // a reader that kept what it found among them can tell whether it holds.
+    // Counts components added, destroyed, enabled and disabled in this world
+    // (and on `o`, the object they belong to): a reader that kept what it
+    // found among them can tell whether it holds.
     std::uint64_t componentChanges() const { return componentChanges_; }
-    void OnComponentChanged() { ++componentChanges_; }
+    void OnComponentChanged(Object& o) {
+        ++o.componentChanges_;
+        ++componentChanges_;
+    }
     bool inFrame() const { return inFrame_; }
 
   private:

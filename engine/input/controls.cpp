@@ -56,7 +56,7 @@ struct store::Controls {
     Rumbles rumbles;
 };
 store::Controls& Services::controls() {
-    return Made(controls_);
+    return Made(own_.controls);
 }
 
 namespace {

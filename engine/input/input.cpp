@@ -29,7 +29,7 @@ struct store::Input {
     Latched frame;
 };
 store::Input& Services::input() {
-    return Made(input_);
+    return Made(own_.input);
 }
 
 namespace {

@@ -147,7 +147,7 @@ struct Holder {
 namespace eng {
 struct store::AdNetwork : ads::Holder {};
 store::AdNetwork& Services::adNetwork() {
-    return Made(adNetwork_);
+    return Made(own_.adNetwork);
 }
 }  // namespace eng
 

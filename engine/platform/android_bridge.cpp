@@ -18,7 +18,7 @@ struct State {
 
 struct store::AndroidBridge : State {};
 store::AndroidBridge& Services::androidBridge() {
-    return Made(androidBridge_);
+    return Made(own_.androidBridge);
 }
 
 namespace {

@@ -22,7 +22,7 @@ struct SetClock {
 
 struct store::Clock : SetClock {};
 store::Clock& Services::clock() {
-    return Made(clock_);
+    return Made(own_.clock);
 }
 
 namespace {

@@ -24,7 +24,7 @@ struct State {
 
 struct store::Platform : State {};
 store::Platform& Services::platform() {
-    return Made(platform_);
+    return Made(own_.platform);
 }
 
 namespace {

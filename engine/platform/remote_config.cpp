@@ -27,7 +27,7 @@ struct State {
 
 struct store::RemoteConfig : State {};
 store::RemoteConfig& Services::remoteConfig() {
-    return Made(remoteConfig_);
+    return Made(own_.remoteConfig);
 }
 
 namespace {

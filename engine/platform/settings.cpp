@@ -35,7 +35,7 @@ struct store::Settings {
     std::optional<nlohmann::json> chosen;
 };
 store::Settings& Services::settings() {
-    return Made(settings_);
+    return Made(own_.settings);
 }
 
 namespace {

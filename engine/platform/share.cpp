@@ -16,7 +16,7 @@ struct State {
 
 struct store::Share : State {};
 store::Share& Services::share() {
-    return Made(share_);
+    return Made(own_.share);
 }
 
 namespace {

@@ -12,7 +12,7 @@ struct store::Sorting {
     std::vector<std::string> names{"Background", "Default", "Foreground", "UI"};
 };
 store::Sorting& Services::sorting() {
-    return Made(sorting_);
+    return Made(own_.sorting);
 }
 // The unknown names already warned of, once a thread.
 struct store::SortingWarnings {

@@ -5,38 +5,27 @@
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
 #include "engine/core/services.h"
-#include "engine/input/controls.h"
-#include "engine/input/input.h"
 #include "engine/input/sdl_input.h"
-#include "engine/platform/ad_network.h"
-#include "engine/platform/clock.h"
 #include "engine/platform/platform.h"
-#include "engine/platform/settings.h"
-#include "engine/render/sorting.h"
 #include "engine/storage/data_folder.h"
-#include "engine/storage/prefs.h"
 
 namespace eng {
 namespace {
 
-// Every per-thread store of the engine to its fresh state: the one list.
-void Fresh(const ContextOptions& o) {
+// What a context shares with the thread, put back to its start: the log's
+// file and detail, and SDL's input (its pads and pointer are the process's).
+void FreshShared() {
     Log::CloseFile();
     Log::SetVerbose(false);
-    Input::Reset();
-    Controls::Reset();
     ResetSdlInput();
-    Clock::UseSystemClock();
-    Platform::Reset();
+}
+
+// What the options choose in fresh stores.
+void Choose(const ContextOptions& o) {
     Platform::Select(o.platform);
-    ads::AdNetwork::Reset();
-    Prefs::Close();
     DataFolder::SetPath(o.dataDir);
-    Settings::Forget();
     Screen::SetSize(o.screenWidth, o.screenHeight);
     Random::Seed(o.seed);
-    Random::SetChooser({});
-    SortingLayers::Reset();
     // A root given is read afresh (its files may have changed since).
     if (!o.assetRoot.empty()) SetAssetRoot(o.assetRoot);
 }
@@ -48,19 +37,21 @@ Context::Context(const ContextOptions& options)
     services_->context = this;
     outer_ = Services::Enter(services_.get());
     Log::Clear();
-    Fresh(options_);
+    FreshShared();
+    Choose(options_);
 }
 
 Context::~Context() {
-    ContextOptions after;
-    // after.assetRoot stays empty: the root stays as it is (see context.h).
-    // Put away what the context's stores hold (an open log file, the
-    // preference store) before they go.
-    Fresh(after);
+    FreshShared();
     Services::Enter(outer_);
-    // Outside any context the thread's own services are left fresh, as a
-    // context found them; an outer context gets back its state as it was.
-    if (!outer_) Fresh(after);
+    // The context's own stores go with it. Outside any context the thread's
+    // own services are left fresh, as a context found them (after.assetRoot
+    // stays empty: the root stays as it is, see context.h); an outer context
+    // gets back its state as it was.
+    if (!outer_) {
+        Services::Current().Renew();
+        Choose(ContextOptions{});
+    }
 }
 
 Context* Context::Current() {

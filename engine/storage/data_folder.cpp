@@ -13,7 +13,7 @@ struct store::DataFolder {
     std::filesystem::path chosen;
 };
 store::DataFolder& Services::dataFolder() {
-    return Made(dataFolder_);
+    return Made(own_.dataFolder);
 }
 
 namespace {

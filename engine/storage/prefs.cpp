@@ -204,7 +204,7 @@ void PrefStore::Write() {
 
 struct store::Prefs : PrefStore {};
 store::Prefs& Services::prefs() {
-    return Made(prefs_);
+    return Made(own_.prefs);
 }
 
 PrefStore& Prefs::Store() {

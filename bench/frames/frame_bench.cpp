@@ -19,6 +19,10 @@
 //
 //   plonk_frame_bench [--rounds N] [--only a|b|c]
 //   plonk_frame_bench --profile LEVEL FRAMES   (the game's frames alone, at rest)
+//   plonk_frame_bench --profile-bare LEVEL FRAMES
+//       (the game runs FRAMES frames at rest, recording its kinematic
+//       velocities; then the bare copy runs the same frames: a profiler's
+//       count for the bare side is this run's minus a run with FRAMES 0)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -607,6 +611,23 @@ int main(int argc, char** argv) {
             eng::Screen::SetSize(1280, 720);
             Game g(std::atoi(argv[i + 1]));
             g.Frames(60 + std::atoi(argv[i + 2]));
+            return 0;
+        }
+        if (a == "--profile-bare" && i + 2 < argc) {
+            eng::Log::SetEcho(false);
+            eng::Screen::SetSize(1280, 720);
+            Game g(std::atoi(argv[i + 1]));
+            g.Frames(60);
+            b2World* src = g.Box2D();
+            if (!src) return 1;
+            Bare bare(*src);
+            std::vector<std::vector<Bare::Move>> moves(
+                static_cast<std::size_t>(std::max(0, std::atoi(argv[i + 2]))));
+            for (auto& m : moves) {
+                g.Frames(1);
+                if (b2World* now = g.Box2D()) m = KinematicMoves(*now, bare);
+            }
+            for (const auto& m : moves) bare.Frame(m);
             return 0;
         }
         if (a == "--rounds" && i + 1 < argc) {

@@ -73,17 +73,45 @@ struct Color {
     constexpr bool operator==(const Color&) const = default;
 };
 
+// An affine map held in two vectors for products: the linear part
+// {a, b, c, d} and the translation {tx, ty, 0, 0}. A product takes the same
+// products and sums, in the same order, as the scalar formula
+//   {a*o.a + c*o.b, b*o.a + d*o.b, a*o.c + c*o.d, b*o.c + d*o.d,
+//    a*o.tx + c*o.ty + tx, b*o.tx + d*o.ty + ty}
+// four lanes at a time; each lane rounds as the scalar sum does, so the
+// result is the same to the bit.
+struct AffineLanes {
+    using F4 = float __attribute__((vector_size(16)));
+    F4 lin, t;
+
+    // this after o
+    AffineLanes After(const AffineLanes& o) const {
+        const F4 col0 = __builtin_shufflevector(lin, lin, 0, 1, 0, 1);
+        const F4 col1 = __builtin_shufflevector(lin, lin, 2, 3, 2, 3);
+        return {col0 * __builtin_shufflevector(o.lin, o.lin, 0, 0, 2, 2) +
+                    col1 * __builtin_shufflevector(o.lin, o.lin, 1, 1, 3, 3),
+                col0 * __builtin_shufflevector(o.t, o.t, 0, 0, 2, 2) +
+                    col1 * __builtin_shufflevector(o.t, o.t, 1, 1, 3, 3) + t};
+    }
+};
+
 // 2D affine map: p' = (a*x + c*y + tx, b*x + d*y + ty).
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
+    static AffineLanes Lanes(const Affine& m) {
+        using F4 = AffineLanes::F4;
+        return {F4{m.a, m.b, m.c, m.d}, F4{m.tx, m.ty, 0, 0}};
+    }
+    static Affine Of(const AffineLanes& l) {
+        return {l.lin[0], l.lin[1], l.lin[2], l.lin[3], l.t[0], l.t[1]};
+    }
     static Affine TRS(Vec2 t, float rotDeg, Vec2 s) {
         float cs = std::cos(rotDeg * kDeg2Rad), sn = std::sin(rotDeg * kDeg2Rad);
         return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
     }
     Affine operator*(const Affine& o) const {  // this after o
-        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
-                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return Of(Lanes(*this).After(Lanes(o)));
     }
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }

@@ -42,20 +42,21 @@ void Transform::KeepAfresh() const {
     }
     // The same sums and products, in the same order, as walking the chain
     // afresh would give (one walk up the chain for all four).
-    Affine m = local_;
+    AffineLanes m = Affine::Lanes(local_);
     float z = 0;
     z += LocalZ();
     float r = 0;
     r += localRot_;
     Vec3 sc = localScale_;
     for (const Transform* t = parent_; t; t = t->parent_) {
-        m = t->local_ * m;
+        m = Affine::Lanes(t->local_).After(m);
         z += t->LocalZ();
         r += t->localRot_;
         sc = {sc.x * t->localScale_.x, sc.y * t->localScale_.y, sc.z * t->localScale_.z};
     }
-    world_ = m;
-    position_ = {m.tx, m.ty, z};
+    world_ = Affine::Of(m);
+    const Affine& w = world_;
+    position_ = {w.tx, w.ty, z};
     rotation_ = r;
     lossyScale_ = sc;
     kept_ = true;

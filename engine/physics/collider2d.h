@@ -58,31 +58,20 @@ class Collider2D : public Component {
     virtual std::string Problem() const = 0;
     // Whether Shape(scale) would give what it gave when `key` was stored;
     // if not, stores the present inputs in `key`. Asked for every collider
-    // at every step, so the usual answer (the same) is found inline.
-    bool SameShape(ShapeKey& key, Vec2 scale) const {
-        auto same = [](const auto& a, const auto& b) {
-            return std::memcmp(&a, &b, sizeof(a)) == 0;
-        };
-        Vec2 size = ShapeSize();
-        const std::vector<Vec2>* points = ShapePoints();
-        std::size_t n = points ? points->size() : 0;
-        if (key.set && same(key.scale, scale) && same(key.offset, offset) && same(key.size, size) &&
-            key.points.size() == n &&
-            (n == 0 || std::memcmp(key.points.data(), points->data(), n * sizeof(Vec2)) == 0))
-            return true;
-        StoreShapeKey(key, scale, size, points);
-        return false;
-    }
+    // at every step, so the usual answer (the same) is found inline, without
+    // a call (defined below the shapes).
+    bool SameShape(ShapeKey& key, Vec2 scale) const;
 
     // Registers with the world's PhysicsSystem, and reports bad data once.
     void Awake() override;
 
   protected:
+    // Which shape class this is, so that the change check reads the shape's
+    // own inputs directly.
+    enum class Form : unsigned char { Circle, Box, Polygon };
+    explicit Collider2D(Form form) : form_(form) {}
+
     void StoreShapeKey(ShapeKey& key, Vec2 scale, Vec2 size, const std::vector<Vec2>* points) const;
-    // The shape's own inputs besides offset: a size (or radius in .x) and
-    // corners.
-    virtual Vec2 ShapeSize() const { return {}; }
-    virtual const std::vector<Vec2>* ShapePoints() const { return nullptr; }
 
     template <class T>
     static void ReflectCommon(TypeBuilder<T>& t) {
@@ -91,6 +80,9 @@ class Collider2D : public Component {
         t.Field("bounciness", static_cast<float T::*>(&Collider2D::bounciness));
         t.Field("friction", static_cast<float T::*>(&Collider2D::friction));
     }
+
+  private:
+    Form form_;
 };
 
 class CircleCollider2D : public Collider2D {
@@ -98,12 +90,10 @@ class CircleCollider2D : public Collider2D {
   public:
     float radius = 0.5f;  // local units; scaled by the larger of |scale.x|, |scale.y|
 
+    CircleCollider2D() : Collider2D(Form::Circle) {}
     ShapeDesc Shape(Vec2 scale) const override;
     std::string Problem() const override;
     static void Reflect(TypeBuilder<CircleCollider2D>& t);
-
-  protected:
-    Vec2 ShapeSize() const override { return {radius, 0}; }
 };
 
 class BoxCollider2D : public Collider2D {
@@ -111,12 +101,10 @@ class BoxCollider2D : public Collider2D {
   public:
     Vec2 size{1, 1};  // local units, centred on offset
 
+    BoxCollider2D() : Collider2D(Form::Box) {}
     ShapeDesc Shape(Vec2 scale) const override;
     std::string Problem() const override;
     static void Reflect(TypeBuilder<BoxCollider2D>& t);
-
-  protected:
-    Vec2 ShapeSize() const override { return size; }
 };
 
 class PolygonCollider2D : public Collider2D {
@@ -126,12 +114,35 @@ class PolygonCollider2D : public Collider2D {
     // A list that is not convex is replaced by its convex hull.
     std::vector<Vec2> points;
 
+    PolygonCollider2D() : Collider2D(Form::Polygon) {}
     ShapeDesc Shape(Vec2 scale) const override;
     std::string Problem() const override;
     static void Reflect(TypeBuilder<PolygonCollider2D>& t);
-
-  protected:
-    const std::vector<Vec2>* ShapePoints() const override { return &points; }
 };
+
+inline bool Collider2D::SameShape(ShapeKey& key, Vec2 scale) const {
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    // The shape's own inputs besides offset: a size (a radius in .x) or corners.
+    Vec2 size;
+    const std::vector<Vec2>* points = nullptr;
+    switch (form_) {
+        case Form::Circle:
+            size = {static_cast<const CircleCollider2D*>(this)->radius, 0};
+            break;
+        case Form::Box:
+            size = static_cast<const BoxCollider2D*>(this)->size;
+            break;
+        case Form::Polygon:
+            points = &static_cast<const PolygonCollider2D*>(this)->points;
+            break;
+    }
+    std::size_t n = points ? points->size() : 0;
+    if (key.set && same(key.scale, scale) && same(key.offset, offset) && same(key.size, size) &&
+        key.points.size() == n &&
+        (n == 0 || std::memcmp(key.points.data(), points->data(), n * sizeof(Vec2)) == 0))
+        return true;
+    StoreShapeKey(key, scale, size, points);
+    return false;
+}
 
 }  // namespace eng

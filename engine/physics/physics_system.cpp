@@ -62,7 +62,7 @@ bool LiveCollider(const Component& c, Collider2D*& out) {
 // loses all precision too.
 constexpr float kReach = 1e7f;
 bool Usable(float v) {
-    return std::isfinite(v) && std::fabs(v) < kReach;
+    return std::fabs(v) < kReach;  // false for infinities and NaN too
 }
 bool Usable(const ShapeDesc& s) {
     if (!Usable(s.center.x) || !Usable(s.center.y) || !Usable(s.radius)) return false;
@@ -114,6 +114,9 @@ struct PhysicsSystem::Impl : b2ContactListener {
         std::uint32_t listedAt = 0;
         Rigidbody2D* rb = nullptr;
         std::vector<Collider2D*> colliders;
+        // Whether `fixtures` holds one record per entry of `colliders`, in
+        // the same order: true once matched, until either list changes.
+        bool matched = false;
     };
     struct Begin {
         Id colA, colB, objA, objB;
@@ -205,6 +208,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
         b2.DestroyBody(r.body);
         r.body = nullptr;
         r.fixtures.clear();
+        r.matched = false;
     }
 
     static void ApplyMass(b2Body& body, float mass) {
@@ -320,6 +324,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
         if (r.listed && r.listedAt == o.componentChanges()) return;
         r.listed = true;
         r.listedAt = o.componentChanges();
+        r.matched = false;
         r.rb = o.GetComponent<Rigidbody2D>();
         r.colliders.clear();
         for (auto& c : o.components()) {
@@ -333,14 +338,10 @@ struct PhysicsSystem::Impl : b2ContactListener {
         bool changed = false, reshaped = false;
         // Usually the same colliders as at the last step, in the same order:
         // their records are brought up to date where they are.
-        const std::size_t n = r.colliders.size();
-        bool same = n == r.fixtures.size();
-        for (std::size_t i = 0; same && i < n; ++i)
-            same = r.fixtures[i].collider == r.colliders[i]->id();
-        if (same) {
+        if (r.matched) {
             // SyncFixture for records that are not fresh, spelled out so that
             // the usual step (nothing to remake) makes no call.
-            for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t i = 0, n = r.colliders.size(); i < n; ++i) {
                 FixtureRec& f = r.fixtures[i];
                 Collider2D& col = *r.colliders[i];
                 if (!col.SameShape(f.key, scale)) Remake(f, col, body, scale, changed, reshaped);
@@ -388,6 +389,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 changed = true;
             }
         std::swap(r.fixtures, next);
+        r.matched = true;
     }
 
     void Sync(float dt) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -43,6 +48,69 @@ TEST(Transform, SetParentKeepsOrKeepsNotTheWorldPlacement) {
     ExpectNear(b.transform().position(), {8, 7.5f, 0});
     EXPECT_EQ(p.transform().childCount(), 2);
     EXPECT_EQ(b.transform().GetSiblingIndex(), 1);
+}
+
+// The product written out one float at a time, in the order the engine has
+// always summed it: placements (and so stored replays) depend on its bits.
+Affine ScalarProduct(const Affine& l, const Affine& o) {
+    return {l.a * o.a + l.c * o.b, l.b * o.a + l.d * o.b,          l.a * o.c + l.c * o.d,
+            l.b * o.c + l.d * o.d, l.a * o.tx + l.c * o.ty + l.tx, l.b * o.tx + l.d * o.ty + l.ty};
+}
+
+::testing::AssertionResult SameBits(const Affine& got, const Affine& want) {
+    const float g[6] = {got.a, got.b, got.c, got.d, got.tx, got.ty};
+    const float w[6] = {want.a, want.b, want.c, want.d, want.tx, want.ty};
+    for (int i = 0; i < 6; ++i) {
+        if (std::isnan(g[i]) && std::isnan(w[i])) continue;  // payloads may differ
+        if (std::memcmp(&g[i], &w[i], sizeof(float)) != 0)
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": " << g[i] << " instead of " << w[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Affine, ProductsAreTheScalarSumsToTheBit) {
+    // Signed zeros, a denormal, huge and non-finite values, and the rounding
+    // of ordinary ones (0.02 is a canvas scale).
+    const float specials[] = {0.0f,   -0.0f, 1.0f,  -1.0f,    0.02f,     3.14159265f,
+                              1e-40f, 3e38f, -7.5f, INFINITY, -INFINITY, NAN};
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        if (seed % 4 == 0) return specials[(seed >> 8) % std::size(specials)];
+        return static_cast<float>(static_cast<std::int32_t>(seed >> 4) % 20000) / 777.0f;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        Affine l{next(), next(), next(), next(), next(), next()};
+        Affine o{next(), next(), next(), next(), next(), next()};
+        ASSERT_TRUE(SameBits(l * o, ScalarProduct(l, o))) << "case " << i;
+    }
+}
+
+TEST(Transform, AWorldPlacementIsTheProductFromTheLeafUp) {
+    // root * (a * (b * leaf)), the leaf's own map first, each placement with
+    // rounding of its own: what the chain has always given, bit for bit,
+    // also when a placement above changes and the chain is walked again.
+    World w;
+    Object& root = w.CreateObject("root");
+    Object& a = w.CreateObject("a", &root.transform());
+    Object& b = w.CreateObject("b", &a.transform());
+    Object& leaf = w.CreateObject("leaf", &b.transform());
+    root.transform().SetLocalScale({0.02f, 0.02f, 1});
+    a.transform().SetLocalPosition({134.65f, -135, 0});
+    b.transform().SetLocalRotation(-0.1f);
+    leaf.transform().SetLocalPosition({0, 68, 0});
+    for (float turn : {-0.1f, 17.3f, 1e-3f, 359.9f}) {
+        b.transform().SetLocalRotation(turn);
+        const Affine want = ScalarProduct(
+            root.transform().localMatrix(),
+            ScalarProduct(
+                a.transform().localMatrix(),
+                ScalarProduct(b.transform().localMatrix(), leaf.transform().localMatrix())));
+        EXPECT_TRUE(SameBits(leaf.transform().worldMatrix(), want)) << "turn " << turn;
+        EXPECT_EQ(leaf.transform().position().x, want.tx);
+        EXPECT_EQ(leaf.transform().position().y, want.ty);
+    }
 }
 
 TEST(Transform, AParentThatWouldMakeALoopIsRefusedWithAWarning) {

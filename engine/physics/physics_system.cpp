@@ -97,6 +97,11 @@ struct PhysicsSystem::Impl : b2ContactListener {
         b2Fixture* fixture = nullptr;  // null while the shape is None
         ShapeDesc shape;
         ShapeKey key;  // what `shape` was made from
+        // The material `materialOf` was given last (that fixture is not
+        // read or written again while the collider's stays the same).
+        const b2Fixture* materialOf = nullptr;
+        bool sensor = false;
+        float friction = 0, restitution = 0;
     };
     struct BodyRec {
         Id object;
@@ -284,11 +289,19 @@ struct PhysicsSystem::Impl : b2ContactListener {
         SyncMaterial(f, col);
     }
     static void SyncMaterial(FixtureRec& f, const Collider2D& col) {
-        if (f.fixture) {
-            if (f.fixture->IsSensor() != col.isTrigger) f.fixture->SetSensor(col.isTrigger);
-            f.fixture->SetFriction(std::max(0.0f, col.friction));
-            f.fixture->SetRestitution(std::max(0.0f, col.bounciness));
-        }
+        if (!f.fixture) return;
+        const float friction = std::max(0.0f, col.friction);
+        const float restitution = std::max(0.0f, col.bounciness);
+        if (f.materialOf == f.fixture && f.sensor == col.isTrigger && f.friction == friction &&
+            f.restitution == restitution)
+            return;
+        if (f.fixture->IsSensor() != col.isTrigger) f.fixture->SetSensor(col.isTrigger);
+        f.fixture->SetFriction(friction);
+        f.fixture->SetRestitution(restitution);
+        f.materialOf = f.fixture;
+        f.sensor = col.isTrigger;
+        f.friction = friction;
+        f.restitution = restitution;
     }
 
     // The collider's shape worked out again, and its fixture made, remade,
@@ -304,6 +317,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
                 } else {
                     body.DestroyFixture(f.fixture);
                     f.fixture = MakeFixture(body, col, s);
+                    f.materialOf = nullptr;
                 }
                 changed = true;
             }
@@ -313,6 +327,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
             changed = true;
         } else if (s.kind != ShapeDesc::Kind::None) {
             f.fixture = MakeFixture(body, col, s);
+            f.materialOf = nullptr;
             changed = true;
         }
         f.shape = std::move(s);

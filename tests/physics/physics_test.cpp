@@ -4,6 +4,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +235,49 @@ TEST_F(Physics, TriggerReachesBothObjectsOnceAndStopsNothing) {
     EXPECT_TRUE(zoneRec->collisions.empty());
     EXPECT_LT(Pos(ball).y, -1);
 }
+
+// A collider's material is plain data: a change made once its body exists
+// (here five frames in, before the ball lands) takes effect at the next step,
+// and a change back too.
+struct MaterialCase {
+    const char* name;
+    bool trigger, bounce;  // the floor's from the start
+    bool triggerLater, bounceLater;
+    const char* outcome;  // "through", "rests" or "bounces"
+};
+
+class PhysicsMaterial : public Physics, public ::testing::WithParamInterface<MaterialCase> {};
+
+TEST_P(PhysicsMaterial, AChangeToAColliderTakesEffectAtTheNextStep) {
+    const MaterialCase& c = GetParam();
+    Object& ball = Ball("Ball", {0, 3});
+    Object& floor = Block("Floor", {0, 0}, {10, 1}, c.trigger);
+    auto* box = floor.GetComponent<BoxCollider2D>();
+    box->bounciness = c.bounce ? 1.0f : 0.0f;
+    Run(5);
+    box->isTrigger = c.triggerLater;
+    box->bounciness = c.bounceLater ? 1.0f : 0.0f;
+    float highest = -100;
+    Run(60);  // landed by now
+    for (int i = 0; i < 60; ++i) {
+        Run(1);
+        highest = std::max(highest, Pos(ball).y);
+    }
+    const std::string outcome = Pos(ball).y < -1 ? "through"
+                                : highest > 2.0f ? "bounces"
+                                : highest < 1.1f ? "rests"
+                                                 : "in between";
+    EXPECT_EQ(outcome, c.outcome) << "end " << Pos(ball).y << ", highest " << highest;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsMaterial,
+    ::testing::Values(MaterialCase{"BecomesATrigger", false, false, true, false, "through"},
+                      MaterialCase{"StopsBeingATrigger", true, false, false, false, "rests"},
+                      MaterialCase{"BecomesBouncy", false, false, false, true, "bounces"},
+                      MaterialCase{"StopsBeingBouncy", false, true, false, false, "rests"},
+                      MaterialCase{"StaysBouncy", false, true, false, true, "bounces"}),
+    [](const ::testing::TestParamInfo<MaterialCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Physics, ObjectsWithSeveralCollidersHearOneEventWhileTheyTouch) {
     Object& ball = Ball("Ball", {0, 2});

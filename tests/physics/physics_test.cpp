@@ -279,6 +279,24 @@ INSTANTIATE_TEST_SUITE_P(
                       MaterialCase{"StaysBouncy", false, true, false, true, "bounces"}),
     [](const ::testing::TestParamInfo<MaterialCase>& p) { return std::string(p.param.name); });
 
+// Colliders that come and go on a body that exists: the floor holds only
+// while its wide collider is there, in whichever place of the list.
+TEST_F(Physics, CollidersAddedToAndTakenFromABodyThatExistsCountAtTheNextStep) {
+    Object& ball = Ball("Ball", {3, 3});
+    Object& floor = Block("Floor", {0, 0}, {1, 1});  // narrow: nothing under the ball
+    Run(5);
+    auto* wide = floor.AddComponent<BoxCollider2D>();
+    wide->size = {10, 1};
+    Run(60);
+    EXPECT_NEAR(Pos(ball).y, 1.0f, 0.05f) << "rests on the wide collider";
+    Destroy(floor.GetComponent<BoxCollider2D>());  // the narrow one, first in the list
+    Run(30);
+    EXPECT_NEAR(Pos(ball).y, 1.0f, 0.05f) << "the wide one alone still holds it";
+    Destroy(wide);
+    Run(60);
+    EXPECT_LT(Pos(ball).y, -1.0f) << "nothing left under the ball";
+}
+
 TEST_F(Physics, ObjectsWithSeveralCollidersHearOneEventWhileTheyTouch) {
     Object& ball = Ball("Ball", {0, 2});
     ball.AddComponent<CircleCollider2D>()->offset = {0.2f, 0};

@@ -55,8 +55,7 @@ void Transform::KeepAfresh() const {
         sc = {sc.x * t->localScale_.x, sc.y * t->localScale_.y, sc.z * t->localScale_.z};
     }
     world_ = Affine::Of(m);
-    const Affine& w = world_;
-    position_ = {w.tx, w.ty, z};
+    position_ = {world_.tx, world_.ty, z};
     rotation_ = r;
     lossyScale_ = sc;
     kept_ = true;

@@ -354,14 +354,8 @@ struct PhysicsSystem::Impl : b2ContactListener {
         // Usually the same colliders as at the last step, in the same order:
         // their records are brought up to date where they are.
         if (r.matched) {
-            // SyncFixture for records that are not fresh, spelled out so that
-            // the usual step (nothing to remake) makes no call.
-            for (std::size_t i = 0, n = r.colliders.size(); i < n; ++i) {
-                FixtureRec& f = r.fixtures[i];
-                Collider2D& col = *r.colliders[i];
-                if (!col.SameShape(f.key, scale)) Remake(f, col, body, scale, changed, reshaped);
-                SyncMaterial(f, col);
-            }
+            for (std::size_t i = 0, n = r.colliders.size(); i < n; ++i)
+                SyncFixture(r.fixtures[i], *r.colliders[i], body, scale, false, changed, reshaped);
         } else {
             Rematch(r, scale, changed, reshaped);
         }

@@ -29,7 +29,7 @@ std::string Usage() {
            "                 [--script FILE] [--frames N] [--screenshot FILE] [--dump FILE]\n"
            "                 [--platform linux|android] [--size WxH] [--verbose] [--version]\n"
            "                 [--fixed-step] [--level-code CODE] [--play-layout FILE]\n"
-           "                 [--reduce-motion] [--help]\n"
+           "                 [--reduce-motion] [--lang CODE] [--help]\n"
            "\n"
            "  --headless         no window and no sound; draw off-screen at a fixed 1/60 s\n"
            "  --data-dir DIR     keep save data in DIR instead of $XDG_DATA_HOME/plonkaroo\n"
@@ -52,6 +52,8 @@ std::string Usage() {
            "                     scene, as a replay without a stake\n"
            "  --reduce-motion    store the preference ReduceMotion: no screen shake, no\n"
            "                     moving numbers (the same information shown still)\n"
+           "  --lang CODE        store the preference Language: en, es, pt_BR, fr, de, it,\n"
+           "                     ru, tr, ja, ko, zh_CN, ar, or qps (every text longer)\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 success, 1 a script command failed (an expect, with its line),\n"
@@ -125,7 +127,7 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
         if (flag == "--data-dir" || flag == "--scene" || flag == "--seed" || flag == "--script" ||
             flag == "--frames" || flag == "--screenshot" || flag == "--dump" ||
             flag == "--platform" || flag == "--size" || flag == "--level-code" ||
-            flag == "--play-layout") {
+            flag == "--play-layout" || flag == "--lang") {
             if (!value(v)) return Fail("'" + flag + "' needs a value");
             if (v.empty()) return Fail("'" + flag + "' needs a non-empty value");
         } else if (flag.starts_with("-")) {
@@ -170,6 +172,12 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
             o.height = h;
         } else if (flag == "--level-code") {
             o.levelCode = v;
+        } else if (flag == "--lang") {
+            if (v.size() > 12 ||
+                v.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") !=
+                    std::string::npos)
+                return Fail("'--lang' needs a language code such as de or pt_BR, got '" + v + "'");
+            o.lang = v;
         } else if (flag == "--play-layout") {
             o.playLayout = v;
         } else if (flag == "--platform") {

@@ -35,6 +35,7 @@ struct Options {
     std::string platform = "linux";   // "linux" or "android"
     bool verbose = false;             // diagnostic lines on stderr too
     bool reduceMotion = false;        // store the preference ReduceMotion = 1 at start
+    std::string lang;                 // store the preference Language at start (checked then)
     // The window's first size, or the off-screen target's.
     int width = eng::Screen::kReferenceWidth, height = eng::Screen::kReferenceHeight;
     std::string levelCode;   // --level-code: prove this shared level and exit

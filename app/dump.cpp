@@ -11,6 +11,7 @@
 #include "engine/platform/share.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/prefs.h"
+#include "engine/text/language.h"
 #include "engine/ui/button.h"
 #include "engine/ui/focus.h"
 
@@ -71,6 +72,8 @@ Json BuildDump(eng::World& world) {
     j["controls"] = {
         {"device", eng::FieldTraits<eng::InputDevice>::Write(eng::Controls::LastDevice())},
         {"rumbles", eng::Controls::RumbleCount()}};
+    const eng::LanguageInfo& lang = eng::Language::Current();
+    j["language"] = {{"code", lang.code}, {"name", lang.name}, {"rtl", lang.rtl}};
     for (const auto& [key, fn] : eng::DumpHooks::All())
         if (key != "panelStack") j[key] = fn();
     return j;

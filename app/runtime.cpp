@@ -31,6 +31,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/prefs.h"
+#include "engine/text/language.h"
 #include "game/common/defs.h"
 #include "game/services/played_layout.h"
 #include "game/workshop/layout.h"
@@ -39,6 +40,24 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The languages the player's system asks for, best first: the browser's
+// (navigator.languages, through SDL) on the page, the environment's
+// (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) on the desktop.
+std::vector<std::string> SystemLocales() {
+#ifdef __EMSCRIPTEN__
+    std::vector<std::string> out;
+    if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+        for (SDL_Locale* l = list; l->language; ++l)
+            out.push_back(std::string(l->language) +
+                          (l->country ? "_" + std::string(l->country) : ""));
+        SDL_free(list);
+    }
+    return out;
+#else
+    return eng::Language::EnvironmentLocales();
+#endif
+}
 
 constexpr std::uint64_t kHeadlessSeed = 1;
 // A window frame longer than this (a stall, a dragged window) counts as this
@@ -85,6 +104,9 @@ class Runner {
         if (!o_.playLayout.empty() && !ReadPlayLayout()) return kExitBadInput;
         try {
             StartUp();
+        } catch (const BadLanguage& e) {
+            err_ << "plonkaroo: " << e.what() << "\n";
+            return kExitBadInput;
         } catch (const StartupError& e) {
             err_ << "plonkaroo: " << e.what() << "\n";
             return kExitCannotStart;
@@ -212,6 +234,15 @@ class Runner {
                                ": " + why);
         eng::Prefs::Open(eng::DataFolder::path());
         if (o_.reduceMotion) eng::Prefs::SetInt(game::PrefKey::ReduceMotion, 1);
+        // A window follows the system's language; a headless run repeats on
+        // any machine, so it speaks English unless told.
+        if (!o_.headless) eng::Language::SetSystemLocales(SystemLocales());
+        if (!o_.lang.empty() && !eng::Language::Set(o_.lang)) {
+            std::string known;
+            for (const auto& l : eng::Language::All())
+                known += (known.empty() ? "" : ", ") + l.code;
+            throw BadLanguage("'--lang' needs one of " + known + " or qps, got '" + o_.lang + "'");
+        }
         eng::Settings::Load(assets / "settings.json", eng::DataFolder::path() / "settings.json");
         // Headless runs start with no ads, so they play as they always did.
         eng::ads::AdNetwork::ApplySettings(o_.headless);

@@ -27,6 +27,11 @@ class StartupError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+// --lang named a language the game has no catalog for: kExitBadInput.
+class BadLanguage : public StartupError {
+  public:
+    using StartupError::StartupError;
+};
 
 struct RunEnvironment {
     // Where scenes, templates and sprites are read; empty: $PLONK_ASSET_DIR

@@ -235,6 +235,11 @@ class LineParser {
             c.word = OneOf(2, {"down", "up"}, "'key' needs down or up");
         } else if (name == "expect") {
             ParseExpect(c);
+        } else if (name == "lang") {
+            Count(1, "'lang' needs a language code");
+            c.kind = K::Lang;
+            c.word = t_[1].text;
+            if (c.word.empty()) throw LineError{"'lang' needs a language code"};
         } else if (name == "resize") {
             const std::string need = "'resize' needs a width and a height in pixels";
             Count(2, need);
@@ -481,6 +486,7 @@ std::string ScriptHelp() {
            "  video watch|skip           how the next rewarded video ends\n"
            "  remote KEY NUMBER          publish a remote setting\n"
            "  resize W H                 resize the window or the off-screen picture\n"
+           "  lang CODE                  speak the language CODE from now on (stored)\n"
            "  pad button NAME down|up    a gamepad button (a, b, x, y, start, dpup, ...)\n"
            "  pad axis NAME VALUE        a gamepad axis (leftx, lefty, ...) from -1 to 1\n"
            "  key NAME down|up           a key by SDL's name (Left, Space, Return, Tab, W)\n"

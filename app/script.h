@@ -59,6 +59,7 @@ struct Command {
         PadAxis,       // count: the axis (SDL's number), value (number, -1..1)
         Key,           // count: the key code (SDL's), word: down | up
         ExpectFocus,   // path, or word "none"
+        Lang,          // word: the language's code
     };
     Kind kind = Kind::Frames;
     int line = 0;        // 1-based line in the file

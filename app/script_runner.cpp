@@ -17,6 +17,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/storage/prefs.h"
+#include "engine/text/language.h"
 #include "engine/ui/button.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/ui_system.h"
@@ -199,6 +200,10 @@ ScriptRunner::Step ScriptRunner::Run(const Command& c) {
             break;
         case K::Screenshot:
             step.ok = Screenshot(c);
+            break;
+        case K::Lang:
+            step.ok = eng::Language::Set(c.word) ||
+                      Fail(c, "no language '" + c.word + "' (locale/languages.json, or qps)");
             break;
         case K::Resize:
             if (auto* draw = eng::DrawSystem::Of(world_)) {

@@ -7,7 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libpugixml-dev nlohmann-json3-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  # the catalogs (msgfmt, msgmerge) and the order of mixed-direction lines
+  gettext libfribidi-dev python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   # the install check: package metadata validation

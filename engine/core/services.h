@@ -1,7 +1,7 @@
 // The engine's state between calls, in one object: the log, the preference
 // store, input (fed and from SDL), the clock, the platform services and the
 // ad network, the settings, the data folder, the screen size, the random
-// generator and its chooser, the sorting layers, the asset root and the
+// generator and its chooser, the language in use, the sorting layers, the asset root and the
 // caches read under it, and the world being run.
 //
 //   eng::Context context({...});                   // builds one and enters it
@@ -57,6 +57,7 @@ struct Settings;
 struct Prefs;
 struct DataFolder;
 struct Sorting;
+struct Language;
 }  // namespace store
 
 class Services {
@@ -100,6 +101,7 @@ class Services {
     store::Prefs& prefs();
     store::DataFolder& dataFolder();
     store::Sorting& sorting();
+    store::Language& language();
 
     // The thread's, shared by the contexts made on it.
     store::Log& log();
@@ -143,6 +145,7 @@ class Services {
         std::shared_ptr<store::Prefs> prefs;
         std::shared_ptr<store::DataFolder> dataFolder;
         std::shared_ptr<store::Sorting> sorting;
+        std::shared_ptr<store::Language> language;
     };
 
     explicit Services(std::shared_ptr<ThreadWide> thread);

@@ -1,13 +1,21 @@
 // Text rendered by SDL_ttf into textures of the owning renderer. Text is
 // rendered white and tinted when drawn, so a colour change (or a colour
-// tween) reuses the same texture. Fonts: DejaVuSans.ttf and
-// DejaVuSans-Bold.ttf in the font folder.
+// tween) reuses the same texture.
+//
+// The fonts are those of the language in use (locale/languages.json): the
+// glyphs of a character come from the first of its fonts that has one, then
+// from Noto Sans, then DejaVu Sans. Each piece of a line is shaped by
+// HarfBuzz (through SDL_ttf) with its own script and direction, and a line
+// that mixes directions (Arabic with digits) is put in order by the Unicode
+// bidirectional algorithm (FriBidi). Lines break at spaces, and between
+// Chinese or Japanese characters where the rules of those scripts allow.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -23,7 +31,10 @@ class TextCache {
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // Default /usr/share/fonts/truetype/dejavu; $PLONK_FONT_DIR overrides it.
+    // Empty: the fonts are looked for in the asset root's fonts/ folder
+    // (where the build puts them cut to the glyphs in use), then where
+    // Debian's font packages put them. $PLONK_FONT_DIR or SetFontDir names
+    // the one folder to look in instead.
     static const std::string& FontDir();
     static void SetFontDir(std::string dir);
 
@@ -32,27 +43,45 @@ class TextCache {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;  // pixels
     };
+    struct Size {
+        int w = 0, h = 0;  // pixels
+        int lines = 0;
+        bool brokeWord = false;  // a word wider than the wrap width was split
+    };
     // The text at pixelSize, broken into lines no wider than wrapWidth
-    // pixels (0: only at line feeds). Empty when the text is empty or the
-    // font is missing (which warns once).
+    // pixels (0: only at line feeds), in the language in use. Empty when
+    // the text is empty or no font opens (which warns once).
     Rendered Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, Align align);
+    // The size Get's block would have, without drawing it.
+    Size Measure(const std::string& text, int pixelSize, bool bold, int wrapWidth);
 
     void EndFrame(std::uint64_t frame, std::uint64_t keepFrames = 120);
     std::size_t textureCount() const { return textures_.size(); }
 
+    // The font chain's faces for a language at a size (for tests and tools).
+    struct Face {
+        TTF_Font* font = nullptr;
+        std::string path;
+    };
+    std::vector<Face> Faces(bool bold, int size);
+
   private:
-    TTF_Font* Font(bool bold, int size);
     struct Entry {
         TexturePtr texture;
         int w = 0, h = 0;
         std::uint64_t lastUsed = 0;
     };
-    using Key = std::tuple<std::string, int, bool, int, int>;
+    using Key = std::tuple<std::string, int, bool, int, int, std::uint64_t>;
+    struct Laid;
+    Laid Layout(const std::string& text, int pixelSize, bool bold, int wrapWidth);
 
     SDL_Renderer* renderer_;
     bool ttfReady_ = false;
-    std::map<std::pair<bool, int>, TTF_Font*> fonts_;
+    // (font file and face, bold, size) -> the open font (nullptr: would not open)
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+    std::map<std::tuple<std::uint64_t, bool, int>, std::vector<Face>> chains_;
     std::map<Key, Entry> textures_;
+    std::map<Key, Size> sizes_;
     std::uint64_t frame_ = 0;
 };
 

@@ -128,21 +128,72 @@ void Image::Reflect(TypeBuilder<Image>& t) {
     t.Field("preserveAspect", &Image::preserveAspect);
 }
 
+void Text::SetMessage(Message m) {
+    text = m.English();
+    messageEnglish_ = text;
+    message_ = std::move(m);
+}
+
+std::string Text::shown() const {
+    if (!message_.empty() && text == messageEnglish_) return message_.Shown();
+    return Language::Translate(text);
+}
+
 void Text::DrawUi(Renderer& ren, const Affine& m) {
     Color col = drawColor();
     drawn_ = {0, 0};
+    drawnScale_ = 1;
     if (text.empty() || col.a <= 0 || fontSize <= 0) return;
     Rect r = transform().rect();
     float sx = m.ApplyVector({1, 0}).Length(), sy = m.ApplyVector({0, 1}).Length();
     if (sx <= 0 || sy <= 0) return;
-    int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * sy)));
+    const std::string words = shown();
+    if (words.empty()) return;
+    const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * sy)));
     int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+    if (Language::Current().rtl && column != 1) column = 2 - column;
     auto align = column == 0   ? TextCache::Align::Left
                  : column == 1 ? TextCache::Align::Center
                                : TextCache::Align::Right;
-    int wrapPx = wrap ? std::max(1, static_cast<int>(std::floor(r.w * sx))) : 0;
-    TextCache::Rendered t = ren.text().Get(text, px, bold, wrapPx, align);
+    // Half a pixel of slack for the rounding of the rect to pixels.
+    const int boxW = std::max(1, static_cast<int>(std::floor(r.w * sx + 0.5f)));
+    const int boxH = static_cast<int>(std::floor(r.h * sy + 0.5f));
+    TextCache& cache = ren.text();
+    // The largest size from the label's own down to the floor at which the
+    // text fits its rect: wrapped at the rect's width when the label wraps;
+    // else on one line, or wrapped at the floor when the rect has the room.
+    const int floorPx =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(px) * kFitFloor)));
+    auto fits = [&](const TextCache::Size& s) {
+        return s.w <= boxW && s.h <= std::max(boxH, 1) && !s.brokeWord;
+    };
+    int usePx = px, wrapPx = wrap ? boxW : 0;
+    TextCache::Size size = cache.Measure(words, px, bold, wrapPx);
+    if (!fits(size)) {
+        bool found = false;
+        for (int p = px - 1; p >= floorPx && !found; --p) {
+            TextCache::Size s = cache.Measure(words, p, bold, wrapPx);
+            if (fits(s)) {
+                usePx = p;
+                found = true;
+            }
+        }
+        if (!found && !wrap) {
+            // At the floor, more lines where the rect is tall enough.
+            for (int p = px; p >= floorPx && !found; --p) {
+                TextCache::Size s = cache.Measure(words, p, bold, boxW);
+                if (fits(s)) {
+                    usePx = p;
+                    wrapPx = boxW;
+                    found = true;
+                }
+            }
+        }
+        if (!found) usePx = floorPx;
+    }
+    TextCache::Rendered t = cache.Get(words, usePx, bold, wrapPx, align);
     if (!t.texture) return;
+    drawnScale_ = static_cast<float>(usePx) / static_cast<float>(px);
     // Back to local units for placing the block inside the rect.
     float w = static_cast<float>(t.w) / sx, h = static_cast<float>(t.h) / sy;
     drawn_ = {w, h};
@@ -160,6 +211,8 @@ void Text::Reflect(TypeBuilder<Text>& t) {
     t.Field("bold", &Text::bold);
     t.Field<bool>("raycastTarget", &Text::raycastTarget);
     t.Property("drawnSize", [](const Text& x) { return x.drawnSize(); });
+    t.Property("drawnScale", [](const Text& x) { return x.drawnScale(); });
+    t.Property("shown", [](const Text& x) { return x.shown(); });
 }
 
 PLONK_REGISTER(Image)

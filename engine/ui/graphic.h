@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/reflect.h"
+#include "engine/text/language.h"
 
 namespace eng {
 
@@ -67,9 +68,18 @@ enum class TextAnchor {
 // A label. fontSize is in canvas units and scales with the canvas; the text
 // is rendered at the pixel size it is shown at. Labels do not take the
 // pointer unless raycastTarget is set.
+//
+// `text` is English (see engine/text/language.h): the label shows its
+// translation in the language in use, or a Message's (SetMessage) while
+// `text` still holds that message's English. A text too large for the rect
+// is drawn smaller, down to kFitFloor of its size, wrapping where the label
+// wraps; a label of a right-to-left language reads from the right edge
+// where it would read from the left.
 class Text : public Graphic {
     PLONK_COMPONENT(Text)
   public:
+    static constexpr float kFitFloor = 0.6f;
+
     Text() {
         color = {0.196f, 0.196f, 0.196f, 1};
         raycastTarget = false;
@@ -80,16 +90,26 @@ class Text : public Graphic {
     bool wrap = true;  // break lines at the rect's width
     bool bold = false;
 
+    // Sets text to the message's English and shows its translation.
+    void SetMessage(Message m);
+    // What the label shows in the language in use.
+    std::string shown() const;
+
     // The size of the block of text as last drawn, in the rect's units (0 x 0
     // before the first draw or when nothing was drawn): tests compare it with
     // the rect to tell a label that does not fit.
     Vec2 drawnSize() const { return drawn_; }
+    // The scale the text was last drawn at to fit (1: its own size).
+    float drawnScale() const { return drawnScale_; }
 
     void DrawUi(Renderer& r, const Affine& m) override;
     static void Reflect(TypeBuilder<Text>& t);
 
   private:
     Vec2 drawn_{0, 0};
+    float drawnScale_ = 1;
+    Message message_;
+    std::string messageEnglish_;
 };
 
 }  // namespace eng

@@ -65,6 +65,10 @@ void SetText(Object* o, const std::string& text) {
     if (auto* t = TextOn(o)) t->text = text;
 }
 
+void SetText(Object* o, eng::Message message) {
+    if (auto* t = TextOn(o)) t->SetMessage(std::move(message));
+}
+
 void SetSprite(Object* o, const eng::Sprite& sprite) {
     if (auto* image = o ? o->GetComponent<eng::Image>() : nullptr) image->sprite = sprite;
 }

@@ -10,6 +10,7 @@
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "engine/core/tween.h"
+#include "engine/text/language.h"
 
 namespace game {
 
@@ -34,6 +35,8 @@ void BindButton(eng::Object* button, std::function<void()> onClick);
 
 // The text of the label on `o` (or on its child "Text" when `o` has none).
 void SetText(eng::Object* o, const std::string& text);
+// The message's English on the label, shown in the language in use.
+void SetText(eng::Object* o, eng::Message message);
 
 // The picture of the image on `o`.
 void SetSprite(eng::Object* o, const eng::Sprite& sprite);

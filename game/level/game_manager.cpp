@@ -176,9 +176,9 @@ void GameManager::WinningPopup(const std::string& PopUp) {
                 button->transform().SetAnchoredPosition({x, at.y});
             }
         if (LostToWrongPot) {
-            SetText(popup->Find("Content/Header/Title"), "Wrong pot!");
+            SetText(popup->Find("Content/Header/Title"), eng::Tx("Wrong pot!"));
             SetText(popup->Find("Content/Message"),
-                    "Only the glowing pot counts: hitting any other one ends the level.");
+                    eng::Tx("Only the glowing pot counts: hitting any other one ends the level."));
         }
         BindButton(popup, "Content/Image/Replay", Call(this, &GameManager::ReplayLevel));
     } else {

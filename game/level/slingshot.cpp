@@ -55,7 +55,7 @@ void SlingShot::HighLightPigsToDestroy() {
     SetSprite(pot.get(), HighLighCoconut);
     // Now that a pot glows, the goal line says which to break.
     if (GameManager* gm = GameManager::instance.get())
-        SetText(gm->Result.get(), "Break the glowing pot!");
+        SetText(gm->Result.get(), eng::Tx("Break the glowing pot!"));
 }
 
 eng::Routine SlingShot::SetOnOff(Handle<Object> goanim) {

@@ -36,8 +36,9 @@ void StartLevelScreen::Start() {
     BindButton(Next.get(), Call(this, &StartLevelScreen::NextFun));
     BindButton(Play.get(), Call(this, &StartLevelScreen::StartGame));
     BindButton(&gameObject(), "Content/CloseBtn", [] { Back(); });
-    SetText(Header.get(),
-            "Level - " + std::to_string(eng::Prefs::GetInt(PrefKey::CurrentLevel, 0)));
+    SetText(
+        Header.get(),
+        eng::Message("Level - {level}").Arg("level", eng::Prefs::GetInt(PrefKey::CurrentLevel, 0)));
 }
 
 void StartLevelScreen::PreviousFun() {

@@ -66,7 +66,8 @@ void MenuHandler::ShowVideoOffer() {
     bool ready = ads && ads->IsRewardVideoAdLoaded();
     if (ready) eng::Log::Write("RewardLoaded");
     SetText(panel->Find("Content/Image/PanelLoadAd/TextAds"),
-            ready ? "Watch video and earn 100 coins" : "There is no video loaded at this time");
+            ready ? eng::Tx("Watch video and earn 100 coins")
+                  : eng::Tx("There is no video loaded at this time"));
     if (Object* button = panel->Find("Content/Image/PanelLoadAd/ButtonAds"))
         if (auto* b = button->GetComponent<eng::Button>()) b->interactable = ready;
 }

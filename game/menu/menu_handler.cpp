@@ -109,9 +109,9 @@ void MenuHandler::ConfirmationPopUp() {
     if (!panel) return;
     Confirmation = panel;
     // The template asks about leaving a level; in the menu the question is the app.
-    SetText(panel->Find("Content/Header/Title"), "Quit");
-    SetText(panel->Find("Content/Question"), "Leave Plonkaroo?");
-    SetText(panel->Find("Content/Message"), "Your coins and stars are kept.");
+    SetText(panel->Find("Content/Header/Title"), eng::Tx("Quit"));
+    SetText(panel->Find("Content/Question"), eng::Tx("Leave Plonkaroo?"));
+    SetText(panel->Find("Content/Message"), eng::Tx("Your coins and stars are kept."));
     BindButton(panel, "Content/Image/Yes", Call(this, &MenuHandler::YES));
     BindButton(panel, "Content/Image/No", Call(this, &MenuHandler::NO));
 }
@@ -176,9 +176,11 @@ void MenuHandler::ShowHelp(std::string Mode) {
     HelpObject = panel;
     if (StackManager* stack = Stack()) stack->Push(panel);
     const bool contest = Mode == "Contest";
-    SetText(panel->Find("Content/Image/Text"),
-            contest ? "Don't let it get timer empty and shoot highlight coconut to get good score"
-                    : "Shoot highlight coconut to get in next level");
+    SetText(
+        panel->Find("Content/Image/Text"),
+        contest
+            ? eng::Tx("Don't let it get timer empty and shoot highlight coconut to get good score")
+            : eng::Tx("Shoot highlight coconut to get in next level"));
     eng::Handle<MenuHandler> self(this);
     BindButton(panel, "Content/Image/Play", [self, contest] {
         MenuHandler* menu = self.get();

@@ -134,8 +134,10 @@ void ResultScreen::ShowResult() {
     ScoreManager* scores = ScoreManager::instace.get();
     if (scores && score > scores->GetCurrentHighScore()) scores->SmashCoconut(score);
     int best = scores ? scores->GetCurrentHighScore() : score;
-    SetText(popup->Find("Content/Current Score"), "Your Score : " + std::to_string(score));
-    SetText(popup->Find("Content/High Score"), "High Score : " + std::to_string(best));
+    SetText(popup->Find("Content/Current Score"),
+            eng::Message("Your Score : {score}").Arg("score", score));
+    SetText(popup->Find("Content/High Score"),
+            eng::Message("High Score : {score}").Arg("score", best));
 
     BindButton(popup, "Content/Panel/Home", Call(this, &ResultScreen::GoHome));
     BindButton(popup, "Content/Panel/Share", Call(this, &ResultScreen::Share));

@@ -52,6 +52,25 @@ void SettingManager::SetImagesProper() {
         if (SoundManager* s = Sound()) s->MusicOff();
     }
     ShowMotion();
+    ShowLanguage();
+}
+
+void SettingManager::ShowLanguage() {
+    if (Object* button = languageButton.get())
+        SetText(
+            button->Find("Text"),
+            eng::Message("Language: {language}").Arg("language", eng::Language::Current().name));
+}
+
+void SettingManager::NextLanguage() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    const auto& all = eng::Language::All();
+    const std::string& now = eng::Language::Code();
+    std::size_t at = 0;
+    while (at < all.size() && all[at].code != now) ++at;
+    // From the pseudo-language (not in the list) back to the first.
+    eng::Language::Set(at + 1 < all.size() ? all[at + 1].code : all.front().code);
+    ShowLanguage();
 }
 
 void SettingManager::ShowMotion() {
@@ -59,7 +78,8 @@ void SettingManager::ShowMotion() {
     if (!button) return;
     const bool on = ReduceMotion();
     SetSprite(button, on ? MotionOn : MotionOff);
-    SetText(button->Find("Text"), on ? "Reduced motion: on" : "Reduced motion: off");
+    SetText(button->Find("Text"),
+            on ? eng::Tx("Reduced motion: on") : eng::Tx("Reduced motion: off"));
 }
 
 void SettingManager::ReduceMotionOnOff() {
@@ -168,6 +188,7 @@ void SettingManager::Reflect(eng::TypeBuilder<SettingManager>& t) {
         .Field("FBStopRect", &SettingManager::FBStopRect)
         .Field("baseRectPosition", &SettingManager::baseRectPosition)
         .Field("motionButton", &SettingManager::motionButton)
+        .Field("languageButton", &SettingManager::languageButton)
         .Field("MotionOn", &SettingManager::MotionOn)
         .Field("MotionOff", &SettingManager::MotionOff)
         .Method("SettingButtonOpenAnim", &SettingManager::SettingButtonOpenAnim)
@@ -175,6 +196,7 @@ void SettingManager::Reflect(eng::TypeBuilder<SettingManager>& t) {
         .Method("SoundOnOff", &SettingManager::SoundOnOff)
         .Method("MusicOnOff", &SettingManager::MusicOnOff)
         .Method("ReduceMotionOnOff", &SettingManager::ReduceMotionOnOff)
+        .Method("NextLanguage", &SettingManager::NextLanguage)
         .Method("PrivacyPolicy", &SettingManager::PrivacyPolicy)
         .Method("FBPage", &SettingManager::FBPage)
         .Method("SetImagesProper", &SettingManager::SetImagesProper);

@@ -1,7 +1,9 @@
 // The settings pop-up: sound and music switches (stored under "Sound" and
 // "Music", 1 = on), the privacy-policy and social pages, and the reduced
 // motion switch (motionButton, a pill whose label says the state; stored
-// under "ReduceMotion"). Opening fans the
+// under "ReduceMotion"), and the language (languageButton, whose label names
+// the language in use; each press moves on to the next one of the list and
+// stores it under "Language", which the game speaks at once). Opening fans the
 // four buttons out from a common point while they turn upright; closing
 // folds them back upside down and then removes the panel.
 //
@@ -28,12 +30,14 @@ class SettingManager : public eng::Component {
     eng::Handle<eng::Object> baseRectPosition;
     eng::Handle<eng::Object> motionButton;  // its child "Text" is the label
     eng::Sprite MotionOn, MotionOff;
+    eng::Handle<eng::Object> languageButton;  // its child "Text" is the label
 
     void SettingButtonOpenAnim();
     void SettingButtonCloseAnim();
     void SoundOnOff();
     void MusicOnOff();
     void ReduceMotionOnOff();
+    void NextLanguage();
     void PrivacyPolicy();
     void FBPage();
     void SetImagesProper();
@@ -47,6 +51,7 @@ class SettingManager : public eng::Component {
     eng::Routine ButtonCloseAnim();
     void DestroyPanel();
     void ShowMotion();
+    void ShowLanguage();
     void MoveButton(eng::Object* button, eng::Object* marker, float angle);
 
     std::string PrivacyLink;

@@ -44,8 +44,8 @@ void BackBtnController::ConfirmationPopUp() {
     Confirmation = panel;
     // The template asks about a level; score mode's game has no stake.
     if (gameObject().world().activeSceneIndex() == SceneIndex::Score) {
-        SetText(panel->Find("Content/Header/Title"), "Quit game");
-        SetText(panel->Find("Content/Message"), "The score of this game will not count.");
+        SetText(panel->Find("Content/Header/Title"), eng::Tx("Quit game"));
+        SetText(panel->Find("Content/Message"), eng::Tx("The score of this game will not count."));
         BindButton(panel, "Content/Image/Yes", Call(this, &BackBtnController::YES));
         BindButton(panel, "Content/Image/No", Call(this, &BackBtnController::NO));
         return;
@@ -53,8 +53,10 @@ void BackBtnController::ConfirmationPopUp() {
     // A level started with a stake: leaving loses it, and the question says so.
     StackManager* stack = StackManager::Instance.get();
     if (int stake = Session::EntryFee.Stake(); stake > 0 && stack && !stack->LocalLevel)
-        SetText(panel->Find("Content/Message"),
-                "The " + std::to_string(stake) + " coins you staked on this level will be lost.");
+        SetText(
+            panel->Find("Content/Message"),
+            eng::Message::Plural("The {n} coin you staked on this level will be lost.",
+                                 "The {n} coins you staked on this level will be lost.", stake));
     BindButton(panel, "Content/Image/Yes", Call(this, &BackBtnController::YES));
     BindButton(panel, "Content/Image/No", Call(this, &BackBtnController::NO));
 }

@@ -536,7 +536,7 @@ void Workshop::Redraw() {
     undoSteps = static_cast<int>(undo_.size());
     redoSteps = static_cast<int>(redo_.size());
     if (BallsLabel) BallsLabel->text = std::to_string(layout_.balls);
-    if (NameLabel) NameLabel->text = levelName.empty() ? "New level" : levelName;
+    if (NameLabel) NameLabel->text = levelName.empty() ? eng::Tx("New level") : levelName;
     for (auto& h : drawn_)
         if (Object* o = h.get()) eng::Destroy(o);
     drawn_.clear();
@@ -793,7 +793,8 @@ void Workshop::DeleteLevel(std::string name) {
                           parent ? &parent->transform() : nullptr, false);
     if (!q) return;
     question_ = q;
-    SetText(q->Find("Content/Message"), "Delete \"" + name + "\"? It cannot be brought back.");
+    SetText(q->Find("Content/Message"),
+            eng::Message("Delete \"{name}\"? It cannot be brought back.").Arg("name", name));
     BindButton(q, "Content/Yes", [this] { ConfirmDelete(); });
     BindButton(q, "Content/No", [this] { CancelDelete(); });
     SetStatus("Delete \"" + name + "\"?");
@@ -834,7 +835,8 @@ void Workshop::FillMyLevels(Object& panel) {
     if (!list) return;
     for (auto* t : list->transform().children()) eng::Destroy(&t->gameObject());
     std::vector<std::string> names = SavedLevels();
-    SetText(panel.Find("Content/Empty"), names.empty() ? "No levels saved yet: press Save" : "");
+    SetText(panel.Find("Content/Empty"),
+            names.empty() ? eng::Tx("No levels saved yet: press Save") : "");
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string name = names[i];
         std::string proven, why;
@@ -844,7 +846,9 @@ void Workshop::FillMyLevels(Object& panel) {
         row->SetName("Row" + std::to_string(i + 1));
         row->transform().SetParent(&list->transform(), false);
         SetText(row->Find("Name"), name);
-        SetText(row->Find("State"), !l ? "unreadable" : proven.empty() ? "not proven" : "proven");
+        SetText(row->Find("State"), !l               ? eng::Tx("unreadable")
+                                    : proven.empty() ? eng::Tx("not proven")
+                                                     : eng::Tx("proven"));
         BindButton(row, "Play", [this, name] { PlayLevel(name); });
         BindButton(row, "Edit", [this, name] { Open(name); });
         BindButton(row, "Delete", [this, name] { DeleteLevel(name); });

@@ -128,19 +128,36 @@ void FocusSystem::Focus(Button* b, bool remember) {
     if (recent_.size() > kRemembered) recent_.erase(recent_.begin());
 }
 
+std::vector<const FocusSystem::Candidate*> FocusSystem::ReadingOrder(
+    const std::vector<Candidate>& all) {
+    std::vector<const Candidate*> order;
+    for (const Candidate& c : all) order.push_back(&c);
+    auto key = [](const Candidate* c) { return ReadingKey(c->box); };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const Candidate* a, const Candidate* b) { return key(a) < key(b); });
+    return order;
+}
+
+void FocusSystem::YieldNow() {
+    yielded_ = true;
+    tabbed_ = false;
+    // The next panel starts from its own main button.
+    focused_.reset();
+    defaulted_ = false;
+}
+
 void FocusSystem::BeginFrame() {
-    yielded_ = yieldNext_;
+    bool gameHolds = yieldNext_;
     yieldNext_ = false;
-    if (yielded_) {
-        // The next panel starts from its own main button.
-        focused_.reset();
-        defaulted_ = false;
-        return;
-    }
     Vec2 step = Controls::NavigationStep();
     int tab = 0;
     if (Controls::KeyDown(SDLK_TAB)) tab = Controls::ShiftHeld() ? -1 : 1;
     bool submit = Controls::SubmitDown();
+    if (gameHolds) {
+        StepOutOfGame(step, tab, submit);
+        return;
+    }
+    yielded_ = false;
     bool acted = step.x != 0 || step.y != 0 || tab != 0 || submit;
     // Pointer players need no focus: nothing is looked at for them.
     if (Controls::LastDevice() == InputDevice::Pointer && !acted) return;
@@ -214,11 +231,7 @@ void FocusSystem::BeginFrame() {
         }
         if (best) Focus(best->button);
     } else if (!fresh && tab != 0) {
-        std::vector<const Candidate*> order;
-        for (const Candidate& c : all) order.push_back(&c);
-        auto key = [](const Candidate* c) { return ReadingKey(c->box); };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](const Candidate* a, const Candidate* b) { return key(a) < key(b); });
+        std::vector<const Candidate*> order = ReadingOrder(all);
         auto at = std::find(order.begin(), order.end(), &*cur);
         auto i = static_cast<long>(at - order.begin()) + tab;
         auto n = static_cast<long>(order.size());
@@ -229,6 +242,49 @@ void FocusSystem::BeginFrame() {
     if (Button* b = focused_.get())
         if (ScrollRect* view = FindInParents<ScrollRect>(b->gameObject()))
             ScrollIntoView(*view, ScreenBox(b->transform()));
+}
+
+void FocusSystem::StepOutOfGame(Vec2 step, int tab, bool submit) {
+    // The pointer, a direction or the stick hand the controls back to the game.
+    if (Controls::LastDevice() == InputDevice::Pointer || step.x != 0 || step.y != 0)
+        tabbed_ = false;
+    if (!tabbed_ && tab == 0) {
+        YieldNow();
+        return;
+    }
+    std::vector<Candidate> all = Candidates();
+    std::vector<const Candidate*> order = ReadingOrder(all);
+    auto indexOf = [&order](Button* b) -> long {
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (b && order[i]->button == b) return static_cast<long>(i);
+        return -1;
+    };
+    long at = -1;
+    if (tabbed_) {
+        // Back from a panel a button here opened: the focus returns to it.
+        at = indexOf(focused_.get());
+        for (auto it = recent_.rbegin(); it != recent_.rend() && at < 0; ++it)
+            at = indexOf(it->get());
+    }
+    auto n = static_cast<long>(order.size());
+    long next = 0;
+    if (at >= 0)
+        next = at + tab;
+    else if (tab != 0 && !tabbed_)
+        next = tab > 0 ? 0 : n - 1;
+    else
+        next = -1;  // its buttons went
+    // Past the last button (or before the first) lies the game again.
+    if (next < 0 || next >= n) {
+        YieldNow();
+        return;
+    }
+    tabbed_ = true;
+    yielded_ = false;
+    defaulted_ = false;
+    Button* b = order[static_cast<std::size_t>(next)]->button;
+    Focus(b);
+    if (at >= 0 && tab == 0 && submit) b->Click();
 }
 
 void FocusSystem::PaintRing(Renderer& r) const {

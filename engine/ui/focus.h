@@ -50,6 +50,10 @@ class FocusSystem : public System {
     static Button* Focused();
     // Game code: the pad and keys steer the game in the next frame, not the
     // focus (a play field with no panel open). Call it every frame it holds.
+    // Tab and Shift+Tab still step out of the game to the buttons on screen
+    // and round past the last (or first) back into it; while one of those
+    // has the focus, Focused() names it and the game leaves the keys alone.
+    // A direction, the stick or the pointer give the game its keys back.
     static void Yield();
     // Whether the ring shows now.
     bool RingVisible() const;
@@ -66,12 +70,16 @@ class FocusSystem : public System {
     };
     std::vector<Candidate> Candidates() const;
     void Focus(Button* b, bool remember = true);
+    static std::vector<const Candidate*> ReadingOrder(const std::vector<Candidate>& all);
+    void YieldNow();
+    void StepOutOfGame(Vec2 step, int tab, bool submit);
 
     Handle<Button> focused_;
     std::vector<Handle<Button>> recent_;  // focused before, the latest last
     bool defaulted_ = false;              // the focus is the main button, not the player's choice
     bool yieldNext_ = false;
     bool yielded_ = false;
+    bool tabbed_ = false;  // the game holds the controls, but Tab took the focus to a button
 };
 
 }  // namespace eng

@@ -41,6 +41,7 @@ void MenuHandler::Awake() {
     SoundManager::Music.FillIfEmpty(this, &MenuHandler::SetMusicVolume);
     StackManager::MenuQuitQuestion.FillIfEmpty(this, &MenuHandler::ConfirmationPopUp);
     StackManager::CloseQuitQuestion.FillIfEmpty(this, &MenuHandler::CloseQuestion);
+    StackManager::QuitQuestionOpen.FillIfEmpty(this, &MenuHandler::ReportQuestion);
     AdManager::MenuVideoWatched.FillIfEmpty(this, &MenuHandler::RewardPlonkarooUser);
     AdManager::MenuVideoSkipped.FillIfEmpty(this, &MenuHandler::VideoSkipped);
     CurrentVersion = static_cast<float>(eng::Settings::version());

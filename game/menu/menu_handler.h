@@ -34,6 +34,7 @@ class MenuHandler : public eng::Component {
     // A panel opens over the quit question: the question goes, so that no two
     // modal panels are ever open at once (StackManager::CloseQuitQuestion).
     void CloseQuestion();
+    void ReportQuestion(bool& open) { open = open || static_cast<bool>(Confirmation); }
     // Closes the top panel whatever its name; with none open asks to quit.
     // Bound to the update prompt's close buttons.
     void BackButtonPress();

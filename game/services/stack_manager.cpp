@@ -19,6 +19,7 @@ eng::Slot<StackManager> StackManager::Instance;
 Route<> StackManager::MenuQuitQuestion;
 Route<> StackManager::PlayQuitQuestion;
 Route<> StackManager::CloseQuitQuestion;
+Route<bool&> StackManager::QuitQuestionOpen;
 Route<bool&> StackManager::CloseLoosePanel;
 eng::Slot<eng::Component> StackManager::PlayField;
 
@@ -49,7 +50,11 @@ void StackManager::Start() {
 void StackManager::Update() {
     if (eng::Input::GetBackKeyDown()) BackBtnPress();
     if (eng::Controls::ButtonDown(SDL_CONTROLLER_BUTTON_START) && stack.empty()) OpenSettings();
-    if (stack.empty() && PlayField) eng::FocusSystem::Yield();
+    if (!stack.empty() || !PlayField) return;
+    // A quit question is a panel too: its answers take the focus.
+    bool asking = false;
+    QuitQuestionOpen(asking);
+    if (!asking) eng::FocusSystem::Yield();
 }
 
 void StackManager::OpenSettings() {

@@ -53,6 +53,9 @@ class StackManager : public eng::Component {
     // The open quit question goes when a panel is pushed over it, so no two
     // modal panels are ever open at once; its owner fills it.
     static Route<> CloseQuitQuestion;
+    // Whether a quit question is open (the argument is set when one is);
+    // its owner fills it. While one is, its answers take the focus.
+    static Route<bool&> QuitQuestionOpen;
     // A panel of the scene that is not on the stack (the daily-bonus wheel):
     // with the stack empty, the back key first offers to close it; the call
     // sets its argument when it closed something. Its owner fills it.

@@ -29,6 +29,7 @@ void BackBtnController::Awake() {
     Instance.FillIfEmpty(this);
     StackManager::PlayQuitQuestion.FillIfEmpty(this, &BackBtnController::ConfirmationPopUp);
     StackManager::CloseQuitQuestion.FillIfEmpty(this, &BackBtnController::CloseQuestion);
+    StackManager::QuitQuestionOpen.FillIfEmpty(this, &BackBtnController::ReportQuestion);
 }
 
 void BackBtnController::SetSlingshotEnabled(bool enabled) {

@@ -24,6 +24,7 @@ class BackBtnController : public eng::Component {
     // A panel opens over the question: it goes, leaving the slingshot to
     // whoever opened the panel (StackManager::CloseQuitQuestion).
     void CloseQuestion();
+    void ReportQuestion(bool& open) { open = open || QuestionOpen(); }
 
     void Awake() override;
     static void Reflect(eng::TypeBuilder<BackBtnController>& t);

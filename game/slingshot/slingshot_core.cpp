@@ -14,6 +14,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/bird.h"
@@ -132,7 +133,10 @@ bool SlingshotCore::PullingControls() {
 void SlingshotCore::Update() {
     // The pad and the keys pull unless something of the interface lies over
     // the ball. Pointer players skip the look under the ball.
-    bool controls = eng::Controls::LastDevice() != eng::InputDevice::Pointer && !BallCoveredByUi();
+    // Nor while Tab has taken the focus to a button on screen.
+    bool onButton = eng::FocusSystem::Focused() != nullptr;
+    bool controls =
+        eng::Controls::LastDevice() != eng::InputDevice::Pointer && !onButton && !BallCoveredByUi();
     switch (slingshotState) {
         case SlingshotState::Idle: {
             InitializeBird();
@@ -152,6 +156,7 @@ void SlingshotCore::Update() {
         case SlingshotState::UserPulling:
             DisplaySlingshotLineRenderers();
             OnPulling();
+            if (onButton && pullBy_ != PullBy::Pointer) break;  // held where it is
             if (PullingControls()) break;
             if (eng::Input::GetMouseButton(0))
                 PullStep();

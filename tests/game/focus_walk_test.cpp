@@ -142,6 +142,109 @@ INSTANTIATE_TEST_SUITE_P(
              {}}),
     [](const testing::TestParamInfo<Walk>& p) { return p.param.name; });
 
+// The play scenes with no panel open: the keys and the pad steer the
+// slingshot, yet the quit question, once open, is walked like any panel
+// (its No first), and Tab steps out of the game
+// to the level's on-screen back and settings buttons and round into the
+// game again.
+struct PlayWalk {
+    std::string name;
+    std::string scene;
+    std::string script;
+};
+
+void PrintTo(const PlayWalk& w, std::ostream* os) {
+    *os << w.name;
+}
+
+class InPlay : public testing::TestWithParam<PlayWalk> {};
+
+TEST_P(InPlay, ByFocusAlone) {
+    const PlayWalk& w = GetParam();
+    GameRun run(w.scene);
+    ASSERT_EQ(run.Play("wait 1.5\n" + w.script), app::kExitOk) << run.errors();
+}
+
+const std::string kQuestionShut =
+    "frames 30\nexpect object Confirmation missing\nexpect focus none\n";
+const std::string kHud = "Canvas/HUD/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, InPlay,
+    testing::Values(
+        // The level's quit question by the keyboard: No first, the arrows
+        // between the answers, Enter on No keeps the level and gives the
+        // slingshot its keys back.
+        PlayWalk{"LevelQuestionByKeys", "1",
+                 Key("Escape") + "frames 30\n" + Focus("Confirmation/Content/Image/No") +
+                     Key("Left") + Focus("Confirmation/Content/Image/Yes") + Key("Right") +
+                     Focus("Confirmation/Content/Image/No") + Key("Return") + kQuestionShut +
+                     "expect SlingShot.enabled == true\nkey Left down\nframes 10\nkey Left up\n"
+                     "expect SlingShot.slingshotState == UserPulling\n"},
+        // By the pad: B asks, the D-pad walks, A on Yes leaves for the menu.
+        PlayWalk{"LevelQuestionByPad", "1",
+                 Pad("b") + "frames 30\n" + Focus("Confirmation/Content/Image/No") + Pad("dpleft") +
+                     Focus("Confirmation/Content/Image/Yes") + Pad("a") +
+                     "frames 30\nexpect object Menu/PlayButton active\n"},
+        // The back key with the question open asks again: the question
+        // stays, its No keeps the focus.
+        PlayWalk{"LevelQuestionAskedAgain", "1",
+                 Key("Escape") + "frames 30\n" + Pad("b") + Key("Escape") + "frames 5\n" +
+                     Focus("Confirmation/Content/Image/No") + Key("Return") + kQuestionShut +
+                     "expect SlingShot.enabled == true\n"},
+        // Space presses the focused answer as Enter does.
+        PlayWalk{"LevelQuestionSpaceOnNo", "1",
+                 Key("Escape") + "frames 30\n" + Key("Space") + kQuestionShut +
+                     "expect SlingShot.slingshotState == Idle\n"},
+        PlayWalk{"ScoreQuestion", "2",
+                 Key("Escape") + "frames 30\n" + Focus("Confirmation/Content/Image/No") +
+                     Key("Tab") + Focus("Confirmation/Content/Image/Yes") + "key Shift down\n" +
+                     Key("Tab") + "key Shift up\n" + Focus("Confirmation/Content/Image/No") +
+                     Key("Space") + kQuestionShut},
+        // Tab: the back button, the settings button, then the game again;
+        // Shift+Tab the other way round.
+        PlayWalk{"LevelTabRound", "1",
+                 "expect focus none\n" + Key("Tab") + Focus(kHud + "BackButton") + Key("Tab") +
+                     Focus(kHud + "SettingsButton") + Key("Tab") + "expect focus none\n" +
+                     "key Shift down\n" + Key("Tab") + "key Shift up\n" +
+                     Focus(kHud + "SettingsButton") + "key Shift down\n" + Key("Tab") +
+                     "key Shift up\n" + Focus(kHud + "BackButton") + "key Shift down\n" +
+                     Key("Tab") + "key Shift up\nexpect focus none\n"},
+        // On a button, Enter presses it and does not let go of a ball; the
+        // settings panel closed, the focus is back on its button, and an
+        // arrow gives the slingshot its keys again.
+        PlayWalk{"LevelTabToSettings", "1",
+                 Key("Tab") + Key("Tab") + Focus(kHud + "SettingsButton") + Key("Return") +
+                     "frames 60\nexpect object SettingPanel active\n" +
+                     "expect SlingShot.slingshotState == Idle\n" + Key("Escape") +
+                     "frames 30\nexpect object SettingPanel missing\n" +
+                     Focus(kHud + "SettingsButton") +
+                     "key Left down\nframes 10\nkey Left up\nexpect focus none\n"
+                     "expect SlingShot.slingshotState == UserPulling\n"},
+        // The back button pressed from the keyboard asks, on No.
+        PlayWalk{"LevelTabToBack", "1",
+                 Key("Tab") + Focus(kHud + "BackButton") + Key("Space") + "frames 30\n" +
+                     Focus("Confirmation/Content/Image/No") + Key("Return") + "frames 30\n" +
+                     Focus(kHud + "BackButton") + Key("Tab") + Key("Tab") + "expect focus none\n"},
+        // The same round in score mode.
+        PlayWalk{"ScoreTabRound", "2",
+                 Key("Tab") + Focus(kHud + "BackButton") + Key("Tab") +
+                     Focus(kHud + "SettingsButton") + Key("Tab") + "expect focus none\n"}),
+    [](const testing::TestParamInfo<PlayWalk>& p) { return p.param.name; });
+
+// The workshop's delete question opens on No, which keeps the file.
+TEST(WorkshopWalk, TheDeleteQuestionOpensOnNo) {
+    GameRun run("Workshop");
+    std::string s =
+        "call Workshop.Place \"pot 4 -3.55\"\ncall Workshop.SaveAs Hut\n"
+        "call Workshop.SaveAs Shed\nframes 5\n" +
+        Key("Tab") + "call Workshop.ShowMyLevels\nframes 30\n" +
+        "call Workshop.DeleteLevel Hut\nframes 30\n" + Focus("DeleteQuestion/Content/No") +
+        Key("Return") + "frames 30\nexpect object DeleteQuestion missing\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    EXPECT_TRUE(fs::exists(run.data() / "levels" / "Hut.json"));
+}
+
 // The level list scrolls with the focus: the entry focused deep in the list
 // is in view, so the list's content has moved left.
 TEST(LevelListWalk, ScrollsToKeepTheFocusInView) {

@@ -41,6 +41,12 @@ cmake --build build-verify
 
 echo "== level verifier (table, chart, contact sheet and replays in build-verify/verify)"
 build-verify/tools/verifier/plonk_verify --threads "$(nproc)" --out build-verify/verify
+# The workshop's example levels, proven as the workshop proves them; like
+# everything above, each gets the second look for resting balls.
+workshop_files=()
+for f in assets/workshop/examples/*.json; do workshop_files+=(--workshop "$f"); done
+build-verify/tools/verifier/plonk_verify --threads "$(nproc)" --out build-verify/verify-workshop \
+  --no-pictures "${workshop_files[@]}"
 
 # ---- the installed game: the .deb is made, unpacked into a temporary root
 # and the game run from there, with no PLONK_ASSET_DIR, so an install that

@@ -135,6 +135,29 @@ std::string Num(double v) {
     return s == "-0" ? "0" : s;
 }
 
+// A block's faces by their outward direction before it is turned.
+struct Face {
+    const char* name;
+    int nx, ny;
+};
+constexpr Face kFaces[] = {
+    {"TopStrip", 0, 1}, {"RightStrip", 1, 0}, {"BottomStrip", 0, -1}, {"LeftStrip", -1, 0}};
+
+// Whether the face looks upward once the block is turned `turn` steps
+// counter-clockwise. Whole turn steps: the quarter turns give exact zeros,
+// so an upright side is never taken for an upward face.
+bool FacesUp(const Face& f, int turn) {
+    const int degrees = ((turn % kTurnSteps) + kTurnSteps) % kTurnSteps * kTurnStep;
+    const int quarter = degrees % 90 == 0 ? degrees / 90 : -1;
+    // The rotated normal's upward part: nx sin(a) + ny cos(a).
+    if (quarter >= 0) {
+        static constexpr int kSin[] = {0, 1, 0, -1}, kCos[] = {1, 0, -1, 0};
+        return f.nx * kSin[quarter] + f.ny * kCos[quarter] > 0;
+    }
+    const double a = degrees * kPi / 180;
+    return f.nx * std::sin(a) + f.ny * std::cos(a) > 0;
+}
+
 json Rect(double x, double y, double w, double h, int turn) {
     json r = {{"anchoredPosition", {x, y}}, {"size", {w, h}}};
     if (turn) r["rotation"] = turn * kTurnStep;
@@ -262,17 +285,24 @@ json LevelTemplate(const Layout& l, const std::string& name) {
             comps.push_back({{"type", "Animation"}});
             comps.push_back({{"type", "Brick"}, {"IsLeft", p.left}});
         }
-        // No ball may come to rest on top of a block: a strip along its top
-        // ends the flight of one that lands there.
-        json strip = {{"name", "TopStrip"},
-                      {"rect", Rect(0, h / 2 + kStrip / 2, w, kStrip, 0)},
-                      {"components",
-                       {{{"type", "BoxCollider2D"}, {"isTrigger", true}, {"size", {w, kStrip}}},
-                        {{"type", "Destroyer"}}}}};
+        // No ball may come to rest on a block: a strip along every face that
+        // looks upward once the block is turned ends the flight of a ball that
+        // lands there. A steep face counts too: two of them make a cup.
+        json strips = json::array();
+        for (const Face& f : kFaces) {
+            if (!FacesUp(f, p.turn)) continue;
+            double sw = f.nx != 0 ? kStrip : w, sh = f.nx != 0 ? h : kStrip;
+            strips.push_back(
+                {{"name", f.name},
+                 {"rect", Rect(f.nx * (w + kStrip) / 2, f.ny * (h + kStrip) / 2, sw, sh, 0)},
+                 {"components",
+                  {{{"type", "BoxCollider2D"}, {"isTrigger", true}, {"size", {sw, sh}}},
+                   {{"type", "Destroyer"}}}}});
+        }
         others.push_back({{"name", piece},
                           {"rect", Rect(x, y, w, h, p.turn)},
                           {"components", comps},
-                          {"children", {strip}}});
+                          {"children", strips}});
     }
     json root = {{"name", name},
                  {"rect", {{"size", {2400, 700}}}},

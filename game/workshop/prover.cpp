@@ -1,5 +1,7 @@
 #include "game/workshop/prover.h"
 
+#include <cstdio>
+
 namespace game::workshop {
 namespace {
 ProverFactory& Factory() {
@@ -29,8 +31,12 @@ std::string ResultLine(const ProofResult& r) {
     switch (f.kind) {
         case ProofFault::Kind::Order:
             return "Cannot be won in the order " + order + " (pots as numbered)";
-        case ProofFault::Kind::Rest:
-            return "A throw leaves a ball resting (marked); press Replay to see it";
+        case ProofFault::Kind::Rest: {
+            char pull[64];
+            std::snprintf(pull, sizeof pull, "at %.0f degrees, pull %.2f,", f.angle, f.pull);
+            return std::string("A throw ") + pull +
+                   " leaves a ball resting (marked); press Replay to see it";
+        }
         case ProofFault::Kind::Other:
             break;
     }

@@ -38,6 +38,9 @@ struct ProofFault {
     std::vector<eng::Vec2> pulls;  // Rest: each throw's pull point; the last rests
     std::vector<int> holds;
     eng::Vec2 restAt{};  // Rest: where the ball lay when time ran out
+    // Rest: the resting throw as a player makes it, launch angle (degrees,
+    // 90 straight up) and pull length (world units).
+    float angle = 0, pull = 0;
 };
 
 struct ProofResult {

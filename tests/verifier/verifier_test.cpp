@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/verifier/cli.h"
+#include "tools/verifier/grid.h"
 #include "tools/verifier/model.h"
 #include "tools/verifier/report.h"
 #include "tools/verifier/verifier.h"
@@ -114,6 +115,73 @@ TEST(Verifier, BrokenLayoutsFailNamingTheLevelAndTheFault) {
     // The shelf past the screen's edge is the only fault of its layout.
     EXPECT_EQ(reports[2].faults.size(), 1u) << Joined(reports[2].faults);
     EXPECT_EQ(reports[2].casesWon, reports[2].casesTotal);
+}
+
+// A ball at rest is a fault wherever the verifier meets it: in the throws
+// its search tries, not only in the grid it looks for them with. With that
+// grid off, the search for a pot out of reach throws many balls into the
+// tray: a fault besides the lost orders, naming the pull.
+TEST(Verifier, ARestingBallInAnyTrialFailsTheLevel) {
+    VerifyOptions o = Quick();
+    o.forgiveness = false;
+    o.hangCheck = false;
+    auto reports = Verify({{3, Data("tray_under_the_sky.json")}}, o);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].passed());
+    bool named = false;
+    for (const auto& f : reports[0].faults) {
+        float x = 0, y = 0;
+        named |= f.starts_with("level 3: a throw from (") && RestPlace(f, x, y) &&
+                 f.find(" degrees, pull 1.") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << Joined(reports[0].faults);
+}
+
+struct GridCase {
+    const char* what;
+    LevelSource source;
+    bool rests;
+};
+
+// The fine grid played in the level scene: every angle at every pull, each
+// flight to its end; the tray holds balls, the first level none.
+TEST(VerifierGrid, EveryThrowOfTheGridIsPlayedToItsEnd) {
+    GridSpec g;
+    g.threads = 2;
+    g.flightSeconds = 8;
+    std::vector<ThrowSpec> specs = GridThrows({-6, -1.784f}, g);
+    ASSERT_EQ(specs.size(), 90u * 3u);
+    EXPECT_NEAR(AimOf({-6, -1.784f}, specs.front().pull).angle, 1, 0.1f);
+    EXPECT_NEAR(AimOf({-6, -1.784f}, specs.back().pull).angle, 179, 0.1f);
+    EXPECT_NEAR(AimOf({-6, -1.784f}, specs.back().pull).distance, 1.19f, 0.01f);
+
+    const GridCase cases[] = {
+        {"the first level", LevelSource(1), false},
+        {"a tray with lips", LevelSource(3, Data("resting_ledge.json")), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto throws = PlayGrid(c.source, {GridState{}}, g);
+        ASSERT_EQ(throws.size(), specs.size());
+        int rests = 0, hits = 0, none = 0;
+        for (const GridThrow& t : throws) {
+            rests += t.result.kind == ThrowResult::Kind::Hang;
+            hits += t.result.kind == ThrowResult::Kind::Hit ||
+                    t.result.kind == ThrowResult::Kind::Wrong;
+            none += t.result.kind == ThrowResult::Kind::NoThrow;
+            if (t.result.kind == ThrowResult::Kind::Hang) {
+                EXPECT_GT(t.result.restAt.x, 4.0f);
+                EXPECT_NEAR(t.result.restAt.y, -0.75f, 0.2f);
+            }
+        }
+        EXPECT_EQ(none, 0);
+        EXPECT_GT(hits, 0);
+        EXPECT_EQ(rests > 0, c.rests) << rests;
+        // The same grid gives the same throws.
+        auto again = PlayGrid(c.source, {GridState{}}, g);
+        for (std::size_t i = 0; i < throws.size(); i += 37)
+            EXPECT_EQ(again[i].result.kind, throws[i].result.kind) << i;
+    }
 }
 
 TEST(Verifier, EveryReplayScriptWinsItsLevelInTheGame) {

@@ -2,9 +2,17 @@
 // driven headless by scripts as a player drives it, proofs included.
 #include "game/workshop/workshop.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,7 +20,9 @@
 #include "game/workshop/layout.h"
 #include "game/workshop/share_code.h"
 #include "tests/support/game_run.h"
+#include "tools/verifier/grid.h"
 #include "tools/verifier/proof.h"
+#include "tools/verifier/trial_folder.h"
 
 namespace {
 
@@ -279,11 +289,6 @@ TEST_F(WorkshopScene, FaultsOfAProofAreShownOnTheLayout) {
         {"call Workshop.Place \"pot 2 -3.55\"\ncall Workshop.Place \"pot 6 -3.55\"\n"
          "call Workshop.SetBalls 1\n",
          "Not proven"},
-        // Two planks turned over into a valley: their out-of-field strips
-        // are underneath, and a ball that drops in rests there.
-        {"call Workshop.Place \"pot 0 -3.55\"\ncall Workshop.Place \"plank 1.6 0.5\"\n"
-         "call Workshop.Turn 11\ncall Workshop.Place \"plank 3.75 0.5\"\ncall Workshop.Turn 13\n",
-         "resting"},
         // Two pots under a low roof: the far one cannot be reached first.
         {"call Workshop.Place \"pot 4 -3.55\"\ncall Workshop.Place \"pot 4.9 -3.55\"\n"
          "call Workshop.Place \"plank 4.5 -2.6\"\ncall Workshop.Resize \"3 0.4\"\n",
@@ -300,36 +305,232 @@ TEST_F(WorkshopScene, FaultsOfAProofAreShownOnTheLayout) {
     }
 }
 
-// "Replay throw" plays the proof's resting-ball throw in the level: the ball
-// ends in the valley the proof marked and stays there.
-TEST_F(WorkshopScene, ReplayThrowLeavesTheBallWhereTheProofSaidItRests) {
-    GameRun run("Workshop");
-    int status = run.Play(R"(
-frames 2
-call Workshop.Place "pot 0 -3.55"
-call Workshop.Place "plank 1.6 0.5"
-call Workshop.Turn 11
-call Workshop.Place "plank 3.75 0.5"
-call Workshop.Turn 13
-call Workshop.Prove
-call Workshop.AwaitProof
-frames 1
-expect Workshop.proofState == "failed"
-call Workshop.ReplayFault
-wait 15
-dump @thrown
-wait 2
-dump @later
-)");
-    ASSERT_EQ(status, 0) << run.errors();
-    const Json* thrown = game_run::Obj(run.Dump("thrown"), "BirdPanel/redBird0");
-    const Json* later = game_run::Obj(run.Dump("later"), "BirdPanel/redBird0");
-    ASSERT_TRUE(thrown && later);
-    const float x = (*thrown)["position"][0], y = (*thrown)["position"][1];
-    // Between the two planks' low ends, above the ground.
-    EXPECT_TRUE(x > 1.6f && x < 3.75f && y > 0 && y < 1.5f) << x << " " << y;
-    EXPECT_NEAR(game_run::X(later), x, 0.01f);
-    EXPECT_NEAR((*later)["position"][1].get<float>(), y, 0.01f);
+// Blocks turned over once held a ball for ever: the strip that ends a
+// ball's turn sat on the block's own top, underneath once turned. Each
+// throw here rested in the game, and the proof said "Proven" (the cup) or
+// marked it (the valley). Now the strips lie on the faces that look up:
+// the throw ends its turn, the proof says "Proven", and the fine grid of
+// throws finds no ball at rest.
+struct TurnedOverCase {
+    const char* what;
+    const char* pieces;  // the workshop's operations that build it
+    float angle, pull;   // the throw that used to rest
+};
+
+TEST_F(WorkshopScene, BlocksTurnedOverHoldNoBall) {
+    const TurnedOverCase cases[] = {
+        {"a cup whose floor is a plank turned half round",
+         "call Workshop.Import \"PLK1-221044RHT60M0HHM1J81GG0D6WJ0C400C1HMWE8\"\n", 81, 1.19f},
+        {"a valley of two planks turned over",
+         "call Workshop.Place \"pot 0 -3.55\"\ncall Workshop.Place \"plank 1.6 0.5\"\n"
+         "call Workshop.Turn 11\ncall Workshop.Place \"plank 3.75 0.5\"\ncall Workshop.Turn 13\n",
+         50, 1.08f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRun run("Workshop");
+        int status = run.Play(std::string("frames 2\n") + c.pieces +
+                              "call Workshop.SaveAs \"Turned\"\ncall Workshop.Prove\n"
+                              "call Workshop.AwaitProof\nframes 1\ndump @proved\n");
+        ASSERT_EQ(status, 0) << run.errors();
+        std::string shown = Ws(run, "proved")["status"];
+        EXPECT_NE(shown.find("Proven"), std::string::npos) << shown;
+        std::string why;
+        auto layout =
+            ws::ParseLayoutText(game_run::ReadAll(run.data() / "levels" / "Turned.json"), &why);
+        ASSERT_TRUE(layout) << why;
+        verifier::LevelSource source = verifier::WorkshopSource(*layout);
+
+        // The very throw, in the level scene.
+        verifier::GridSpec one;
+        one.angleFrom = one.angleTo = c.angle;
+        one.pulls = {c.pull};
+        one.threads = 0;
+        auto thrown = verifier::PlayGrid(source, {verifier::GridState{}}, one);
+        ASSERT_EQ(thrown.size(), 1u);
+        EXPECT_NE(thrown[0].result.kind, verifier::ThrowResult::Kind::NoThrow);
+        EXPECT_NE(thrown[0].result.kind, verifier::ThrowResult::Kind::Hang)
+            << "rests at " << thrown[0].result.restAt.x << ", " << thrown[0].result.restAt.y;
+
+        // The proof's second look over the whole reach.
+        auto reports = verifier::Verify({source}, verifier::WorkshopProofOptions(4));
+        ASSERT_EQ(reports.size(), 1u);
+        ASSERT_TRUE(reports[0].passed());
+        verifier::GridSpec grid;
+        grid.threads = 4;
+        verifier::ProofCheck check = verifier::CheckProof(reports[0], grid);
+        EXPECT_GE(check.throws, 270);
+        EXPECT_EQ(check.rests, 0);
+        for (const auto& f : check.faults) ADD_FAILURE() << f;
+    }
+}
+
+// What a proof says of a resting ball names the throw as a player makes it.
+TEST(WorkshopProof, AResultLineNamesTheFirstFault) {
+    struct Case {
+        ws::ProofFault::Kind kind;
+        float angle, pull;
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {ws::ProofFault::Kind::Rest, 80.6f, 1.176f, "",
+         "A throw at 81 degrees, pull 1.18, leaves a ball resting (marked)"},
+        {ws::ProofFault::Kind::Rest, 15, 1.02f, "", "A throw at 15 degrees, pull 1.02,"},
+        {ws::ProofFault::Kind::Other, 0, 0, "cannot make temporary files (/nowhere: gone)",
+         "Not proven: cannot make temporary files (/nowhere: gone)"},
+    };
+    for (const auto& c : cases) {
+        ws::ProofResult r;
+        ws::ProofFault f;
+        f.kind = c.kind;
+        f.angle = c.angle;
+        f.pull = c.pull;
+        f.text = c.text;
+        r.faults.push_back(f);
+        EXPECT_NE(ws::ResultLine(r).find(c.says), std::string::npos) << ws::ResultLine(r);
+    }
+}
+
+// The proof's files: none at names another user can guess or reach, none
+// left behind, and a proof without a temporary folder says so and the game
+// goes on.
+class ProofTempFiles : public WorkshopScene {
+  protected:
+    void SetUp() override {
+        WorkshopScene::SetUp();
+        if (const char* t = std::getenv("TMPDIR")) saved_ = t;
+    }
+    void TearDown() override {
+        if (saved_)
+            ::setenv("TMPDIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        WorkshopScene::TearDown();
+    }
+    static std::vector<std::string> Ours(const fs::path& dir) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::string n = e.path().filename().string();
+            if (n.starts_with("plonk_verify.") || n.starts_with("plonk_proof.")) out.push_back(n);
+        }
+        return out;
+    }
+    std::optional<std::string> saved_;
+};
+
+const char* const kCup = "PLK1-221044RHT60M0HHM1J81GG0D6WJ0C400C1HMWE8";
+
+ws::ProofResult ProveCode(const std::string& code) {
+    std::string why;
+    auto l = ws::DecodeLevel(ws::NormaliseCode(code), &why);
+    EXPECT_TRUE(l) << why;
+    auto prover = ws::MakeProver();
+    EXPECT_TRUE(prover);
+    if (!l || !prover) return {};
+    prover->Start(*l);
+    std::optional<ws::ProofResult> r;
+    while (!(r = prover->Poll())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return *r;
+}
+
+TEST_F(ProofTempFiles, NoTemporaryFolderMeansNotProvenAndTheGameGoesOn) {
+    TempFolder base;
+    std::ofstream(base / "a-file") << "x";
+    fs::create_directories(base / "read-only");
+    fs::permissions(base / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* what;
+        fs::path tmpdir;
+        const char* reason;
+    } cases[] = {
+        {"missing", base / "missing", "No such file or directory"},
+        {"a file", base / "a-file", "Not a directory"},
+        {"not writable", base / "read-only", "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The superuser writes anywhere: a folder without write permission
+        // stops no one then.
+        if (std::string(c.what) == "not writable" && ::geteuid() == 0) continue;
+        GameRun run("Workshop");
+        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        ws::ProofResult r = ProveCode(kCup);
+        std::string line = ws::ResultLine(r);
+        EXPECT_FALSE(r.proven);
+        EXPECT_TRUE(line.starts_with("Not proven: cannot make temporary files (" +
+                                     c.tmpdir.string() + ": " + c.reason + ")"))
+            << line;
+        // As the player meets it: Prove in the workshop, and the scene runs on.
+        int status = run.Play(std::string("frames 2\ncall Workshop.Import \"") + kCup +
+                              "\"\ncall Workshop.Prove\ncall Workshop.AwaitProof\nframes 1\n"
+                              "expect Workshop.proofState == \"failed\"\ndump @proved\n"
+                              "call Workshop.Place \"pot 6 -3.55\"\nframes 2\n"
+                              "expect Workshop.pieceCount == 5\n");
+        ::unsetenv("TMPDIR");
+        ASSERT_EQ(status, 0) << run.errors();
+        std::string shown = Ws(run, "proved")["status"];
+        EXPECT_NE(shown.find("Not proven: cannot make temporary files ("), std::string::npos)
+            << shown;
+    }
+}
+
+TEST_F(ProofTempFiles, PlantedNamesAreNeitherFollowedNorProvenAndNothingIsLeft) {
+    TempFolder base, elsewhere;
+    const std::string pid = std::to_string(::getpid());
+    // What another user of the machine could plant at names the prover
+    // once used: links to a file of the player's, and to a folder.
+    std::ofstream(elsewhere / "precious.txt") << "keep me";
+    for (int n = 0; n < 40; ++n)
+        fs::create_symlink(elsewhere / "precious.txt",
+                           base / ("plonk_proof." + pid + "." + std::to_string(n) + ".json"));
+    fs::create_directory_symlink(elsewhere.path(), base / ("plonk_verify." + pid));
+    ::setenv("TMPDIR", base.path().c_str(), 1);
+    ws::ProofResult r = ProveCode(kCup);
+    ::unsetenv("TMPDIR");
+    EXPECT_TRUE(r.proven) << ws::ResultLine(r);
+    EXPECT_EQ(game_run::ReadAll(elsewhere / "precious.txt"), "keep me");
+    std::vector<std::string> inside;
+    for (const auto& e : fs::directory_iterator(elsewhere.path()))
+        inside.push_back(e.path().filename().string());
+    EXPECT_EQ(inside, std::vector<std::string>{"precious.txt"});
+    // Nothing of this proof's own is left: only what was planted.
+    EXPECT_EQ(Ours(base.path()).size(), 41u);
+}
+
+TEST_F(ProofTempFiles, StaleFoldersOfOursAreClearedAndNothingElse) {
+    TempFolder base, elsewhere;
+    const std::string dead = "2147483000";  // past any process number handed out
+    fs::create_directories(base / ("plonk_verify." + dead + ".Ab12Cd") / "data0");
+    fs::create_directories(base / ("plonk_verify." + dead));
+    std::ofstream(base / ("plonk_proof." + dead + ".3.json")) << "{}";
+    // Kept: a live process's (process 1 always runs), a link, other names.
+    fs::create_directories(base / "plonk_verify.1.Zz9Yy8");
+    fs::create_directory_symlink(elsewhere.path(), base / ("plonk_verify." + dead + ".link"));
+    fs::create_directories(base / "plonk_verifyX.5");
+    std::ofstream(base / "plonk_proof.notes.json") << "{}";
+    EXPECT_EQ(verifier::SweepStaleTemp(base.path()), 3);
+    std::vector<std::string> left = Ours(base.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"plonk_proof.notes.json", "plonk_verify.1.Zz9Yy8",
+                                              "plonk_verify." + dead + ".link"}));
+    EXPECT_TRUE(fs::exists(base / "plonk_verifyX.5"));
+    EXPECT_TRUE(fs::exists(elsewhere.path()));
+    // A proof's own folder goes when it ends.
+    ::setenv("TMPDIR", base.path().c_str(), 1);
+    {
+        std::string why;
+        auto folder = verifier::TrialFolder::Acquire(&why);
+        ASSERT_TRUE(folder) << why;
+        EXPECT_EQ(folder->path().parent_path(), base.path());
+        EXPECT_EQ(fs::status(folder->path()).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_TRUE(folder->path().filename().string().starts_with(
+            "plonk_verify." + std::to_string(::getpid()) + "."));
+        ws::ProofResult r = ProveCode(kCup);
+        EXPECT_TRUE(r.proven) << ws::ResultLine(r);
+        EXPECT_TRUE(fs::exists(folder->path()));
+    }
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(Ours(base.path()).size(), 3u);
 }
 
 // A proof record of the wrong shape, or for another layout, is no proof:

@@ -21,6 +21,7 @@ std::string VerifyUsage() {
            "                    [--layout FILE.json --as-level N]...\n"
            "                    [--hang-seconds S] [--no-forgiveness] [--no-hang-check]\n"
            "                    [--no-pictures] [--no-replays] [--check-replays all|first|none]\n"
+           "                    [--no-proof-check] [--workshop FILE.json]...\n"
            "\n"
            "  --levels LIST     levels to verify: 1-80, 3 or 1,4,7-9 (default: every level\n"
            "                    the level scene lists, unless --clues names clues;\n"
@@ -40,6 +41,11 @@ std::string VerifyUsage() {
            "  --no-replays      write no replay scripts\n"
            "  --check-replays W run all written scripts (default), the first of each level,\n"
            "                    or none through the game\n"
+           "  --no-proof-check  skip the second look at what passed: a fine grid of throws\n"
+           "                    (every 2 degrees at 3 pulls) from the states of a won case,\n"
+           "                    which must leave no ball at rest\n"
+           "  --workshop FILE   prove this workshop level file as the workshop does, then\n"
+           "                    give it the second look (with only --workshop, only these)\n"
            "\n"
            "Exit status: 0 when every level and clue passes and every checked replay wins,\n"
            "1 when one fails (each fault is named on stderr), 2 on bad arguments.\n";
@@ -94,6 +100,11 @@ CliResult ParseVerifyArgs(const std::vector<std::string>& args) {
             r.command.pictures = false;
         } else if (a == "--no-replays") {
             r.command.replays = false;
+        } else if (a == "--no-proof-check") {
+            r.command.proofCheck = false;
+        } else if (a == "--workshop") {
+            if (!value(v)) return bad(a + " needs a value");
+            r.command.workshopFiles.push_back(v);
         } else if (a == "--clues") {
             if (!value(v)) return bad(a + " needs a value");
             using C = VerifyCommand::Clues;

@@ -25,6 +25,12 @@ struct VerifyCommand {
     // were named; --clues none skips them.
     enum class Clues { Default, All, None, List } clues = Clues::Default;
     std::vector<int> clueList;  // 1-based positions in the score scene's deck
+    // The second look at every level and clue that passed: a fine grid of
+    // throws that must leave no ball at rest (--no-proof-check skips it).
+    bool proofCheck = true;
+    // Workshop level files (--workshop FILE), each proven as the workshop
+    // proves it, then given the second look.
+    std::vector<std::filesystem::path> workshopFiles;
 };
 
 struct CliResult {

@@ -33,6 +33,7 @@
 #include "game/score/result_screen.h"
 #include "game/score/scoring_game.h"
 #include "game/score/slingshot_score.h"
+#include "tools/verifier/grid.h"
 #include "tools/verifier/model.h"
 #include "tools/verifier/report.h"
 
@@ -331,8 +332,21 @@ void VerifyOne(ClueReport& r, const ClueOptions& o) {
         for (float angle = 5; angle < 180; angle += 10)
             for (float d : {1.05f, 1.12f, 1.19f})
                 candidates.push_back({wait, PullPoint(r.bandCentre, {angle, d}), 4});
+    // Any trial whose ball comes to rest is a fault, once per resting place.
+    std::vector<eng::Vec2> rests;
+    auto rest = [&](const ThrowSpec& spec, const Outcome& out) {
+        if (out.kind != Outcome::Kind::Hang) return;
+        bool known = std::any_of(rests.begin(), rests.end(),
+                                 [&](eng::Vec2 p) { return eng::Distance(p, out.restAt) < 0.3f; });
+        if (known) return;
+        rests.push_back(out.restAt);
+        r.faults.push_back(Name(r.source) + ": a throw from " + Point(spec.pull) + " (" +
+                           PullWords(r.bandCentre, spec.pull) + ") rests at " + Point(out.restAt) +
+                           " after " + Fixed(static_cast<float>(o.hangSeconds), 0) + " s");
+    };
     for (const ThrowSpec& spec : candidates) {
         Outcome out = Try(r.source, spec, true, o.hangSeconds, r.trials);
+        rest(spec, out);
         if (out.kind != Outcome::Kind::Hit) continue;
         r.solved = true;
         r.solution = spec;
@@ -359,34 +373,66 @@ void VerifyOne(ClueReport& r, const ClueOptions& o) {
             near.push_back(a);
         }
         int ok = 0;
-        for (const ThrowSpec& spec : near)
-            ok += Try(r.source, spec, true, o.hangSeconds, r.trials).kind == Outcome::Kind::Hit;
+        for (const ThrowSpec& spec : near) {
+            Outcome out = Try(r.source, spec, true, o.hangSeconds, r.trials);
+            rest(spec, out);
+            ok += out.kind == Outcome::Kind::Hit;
+        }
         r.forgiveness = static_cast<double>(ok) / static_cast<double>(near.size());
         r.difficulty = 10 * (1 - r.forgiveness);
     }
 
     if (o.hangCheck) {
-        std::vector<eng::Vec2> rests;
         for (int wait : kGridWaits)
             for (float angle : kGridAngles)
                 for (float d : kGridPulls) {
                     ThrowSpec spec{wait, PullPoint(r.bandCentre, {angle, d}), 4};
                     Outcome out = Try(r.source, spec, false, o.hangSeconds, r.trials);
                     r.slowestFlight = std::max(r.slowestFlight, out.flightSeconds);
-                    if (out.kind != Outcome::Kind::Hang) continue;
-                    bool known = std::any_of(rests.begin(), rests.end(), [&](eng::Vec2 p) {
-                        return eng::Distance(p, out.restAt) < 0.3f;
-                    });
-                    if (known) continue;
-                    rests.push_back(out.restAt);
-                    r.faults.push_back(Name(r.source) + ": a throw from " + Point(spec.pull) +
-                                       " rests at " + Point(out.restAt) + " after " +
-                                       Fixed(static_cast<float>(o.hangSeconds), 0) + " s");
+                    rest(spec, out);
                 }
     }
 }
 
 }  // namespace
+
+ProofCheck CheckClue(const ClueReport& r, const GridSpec& g) {
+    ProofCheck out;
+    std::vector<ThrowSpec> grid = GridThrows(r.bandCentre, g);
+    std::vector<Outcome> outcomes(grid.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<long long> trials{0};
+    auto work = [&] {
+        ThreadSetup setup({});
+        long long mine = 0;
+        for (std::size_t i; (i = next++) < grid.size();)
+            outcomes[i] = Try(r.source, grid[i], false, g.flightSeconds, mine);
+        trials += mine;
+    };
+    if (g.threads <= 0) {
+        work();
+    } else {
+        std::vector<std::thread> pool;
+        for (int i = 0; i < g.threads; ++i) pool.emplace_back(work);
+        for (auto& t : pool) t.join();
+    }
+    out.throws = trials;
+    std::vector<eng::Vec2> rests;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        if (outcomes[i].kind != Outcome::Kind::Hang) continue;
+        ++out.rests;
+        eng::Vec2 at = outcomes[i].restAt;
+        if (std::any_of(rests.begin(), rests.end(),
+                        [&](eng::Vec2 p) { return eng::Distance(p, at) < 0.3f; }))
+            continue;
+        rests.push_back(at);
+        out.faults.push_back(Name(r.source) + ": the check missed a resting ball: a throw from " +
+                             Point(grid[i].pull) + " (" + PullWords(r.bandCentre, grid[i].pull) +
+                             ") rests at " + Point(at) + " after " +
+                             Fixed(static_cast<float>(g.flightSeconds), 0) + " s");
+    }
+    return out;
+}
 
 std::vector<ClueSource> SceneClues(const fs::path& assetRoot) {
     ThreadSetup setup({});  // first: it notes the shipped assets' folder

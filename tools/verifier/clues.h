@@ -74,6 +74,14 @@ std::vector<ClueSource> SceneClues(const std::filesystem::path& assetRoot = {});
 
 std::vector<ClueReport> VerifyClues(const std::vector<ClueSource>& clues, const ClueOptions& o);
 
+// The second look at a clue that passed: every throw of the grid (grid.h)
+// must end the ball's turn within its time limit. One line per resting
+// place ("clue 3 (Clues/Clue3): the check missed a resting ball: ..."),
+// with the number of throws and of rests.
+struct GridSpec;
+struct ProofCheck;
+ProofCheck CheckClue(const ClueReport& r, const GridSpec& g);
+
 // clue, coconuts, decoys, features, forgiveness, difficulty, slowest flight.
 void PrintClueTable(const std::vector<ClueReport>& reports, std::ostream& out);
 

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,9 +23,13 @@
 #include "engine/runtime/world_factory.h"
 #include "engine/storage/prefs.h"
 #include "game/level/game_process.h"
+#include "game/workshop/layout.h"
 #include "tools/verifier/cli.h"
 #include "tools/verifier/clues.h"
+#include "tools/verifier/grid.h"
+#include "tools/verifier/proof.h"
 #include "tools/verifier/report.h"
+#include "tools/verifier/trial_folder.h"
 #include "tools/verifier/verifier.h"
 
 namespace fs = std::filesystem;
@@ -56,8 +62,29 @@ int main(int argc, char** argv) {
     }
     VerifyCommand& c = cli.command;
     auto t0 = std::chrono::steady_clock::now();
+    // Every trial's files go in one private folder, held to the end.
+    std::string folderWhy;
+    std::shared_ptr<TrialFolder> folder = TrialFolder::Acquire(&folderWhy);
+    if (!folder) {
+        std::cerr << "plonk_verify: cannot make temporary files (" << folderWhy << ")\n";
+        return 1;
+    }
+    GridSpec grid;
+    grid.threads = c.options.threads;
+    grid.flightSeconds = c.options.hangSeconds;
+    int missed = 0;  // levels, clues and workshop files the second look failed
+    auto second = [&](const ProofCheck& pc, const std::string& what, double seconds) {
+        for (const auto& f : pc.faults) std::cerr << f << "\n";
+        missed += !pc.faults.empty();
+        std::printf("check: %s, %lld throws in %.1f s, %lld at rest\n", what.c_str(), pc.throws,
+                    seconds, pc.rests);
+    };
 
     using Clues = VerifyCommand::Clues;
+    // Only workshop files named: only they are checked.
+    if (!c.workshopFiles.empty() && c.levels.empty() && c.layouts.empty() &&
+        c.clues == Clues::Default)
+        c.noLevels = true, c.clues = Clues::None;
     const bool namedLevels = !c.levels.empty() || !c.layouts.empty();
     const bool wantClues = c.clues == Clues::All || c.clues == Clues::List ||
                            (c.clues == Clues::Default && !namedLevels);
@@ -87,7 +114,7 @@ int main(int argc, char** argv) {
     for (int level : c.levels)
         if (!swapped.count(level)) sources.push_back({level, {}});
     for (const auto& l : c.layouts) sources.push_back(l);
-    if (sources.empty() && clues.empty()) {
+    if (sources.empty() && clues.empty() && c.workshopFiles.empty()) {
         std::cerr << "plonk_verify: no levels or clues to verify\n";
         return 2;
     }
@@ -115,6 +142,25 @@ int main(int argc, char** argv) {
             "%.0f frames/s\n",
             reports.size(), trials, frames, searchSeconds, c.options.threads,
             static_cast<double>(frames) / std::max(searchSeconds, 1e-9));
+    if (c.proofCheck && !reports.empty()) {
+        auto g0 = std::chrono::steady_clock::now();
+        ProofCheck all;
+        int checkedLevels = 0;
+        for (const auto& r : reports) {
+            if (!r.passed()) continue;
+            ++checkedLevels;
+            ProofCheck pc = CheckProof(r, grid);
+            all.throws += pc.throws;
+            all.rests += pc.rests;
+            for (auto& f : pc.faults) all.faults.push_back(std::move(f));
+            missed += !pc.faults.empty();
+        }
+        for (const auto& f : all.faults) std::cerr << f << "\n";
+        std::printf("check: %d passed level(s), %lld throws in %.1f s, %lld at rest\n",
+                    checkedLevels, all.throws,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - g0).count(),
+                    all.rests);
+    }
 
     std::vector<ClueReport> clueReports;
     int failedClues = 0;
@@ -137,6 +183,58 @@ int main(int argc, char** argv) {
         }
         std::printf("clues: %zu clue(s), %lld trials in %.1f s, %d failed\n", clueReports.size(),
                     clueTrials, clueSeconds, failedClues);
+        if (c.proofCheck) {
+            auto g0 = std::chrono::steady_clock::now();
+            ProofCheck all;
+            int checkedClues = 0;
+            for (const auto& r : clueReports) {
+                if (!r.passed()) continue;
+                ++checkedClues;
+                ProofCheck pc = CheckClue(r, grid);
+                all.throws += pc.throws;
+                all.rests += pc.rests;
+                missed += !pc.faults.empty();
+                for (auto& f : pc.faults) all.faults.push_back(std::move(f));
+            }
+            for (const auto& f : all.faults) std::cerr << f << "\n";
+            std::printf(
+                "check: %d passed clue(s), %lld throws in %.1f s, %lld at rest\n", checkedClues,
+                all.throws,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - g0).count(),
+                all.rests);
+        }
+    }
+
+    // Workshop level files: proven as the workshop proves them, then checked.
+    int failedWorkshop = 0;
+    for (const auto& file : c.workshopFiles) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {}), why;
+        auto layout = in ? game::workshop::ParseLayoutText(text, &why) : std::nullopt;
+        if (!layout) {
+            std::cerr << file.string() << ": " << (in ? why : "cannot be read") << "\n";
+            ++failedWorkshop;
+            continue;
+        }
+        auto w0 = std::chrono::steady_clock::now();
+        VerifyOptions vo = WorkshopProofOptions(c.options.threads);
+        std::vector<LevelReport> wr = Verify({WorkshopSource(*layout)}, vo);
+        const LevelReport& r = wr.front();
+        double proofSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        std::printf("workshop %s: %s, %d of %d orders won in %.1f s\n", file.string().c_str(),
+                    r.passed() ? "proven" : "not proven", r.casesWon, r.casesTotal, proofSeconds);
+        if (!r.passed()) {
+            ++failedWorkshop;
+            for (const auto& f : r.faults) std::cerr << file.string() << ": " << f << "\n";
+            continue;
+        }
+        if (!c.proofCheck) continue;
+        auto g0 = std::chrono::steady_clock::now();
+        ProofCheck pc = CheckProof(r, grid);
+        for (auto& f : pc.faults) f = file.string() + ": " + f;
+        second(pc, "workshop " + file.filename().string(),
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - g0).count());
     }
 
     std::error_code ec;
@@ -194,7 +292,11 @@ int main(int argc, char** argv) {
                     checked, replaySeconds, badReplays);
     }
     double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("total: %.1f s; %d of %zu level(s) and %d of %zu clue(s) failed\n", total, failed,
-                reports.size(), failedClues, clueReports.size());
-    return failed > 0 || failedClues > 0 || badReplays > 0 ? 1 : 0;
+    std::printf(
+        "total: %.1f s; %d of %zu level(s), %d of %zu clue(s) and %d of %zu workshop file(s) "
+        "failed; the second look found a resting ball in %d\n",
+        total, failed, reports.size(), failedClues, clueReports.size(), failedWorkshop,
+        c.workshopFiles.size(), missed);
+    return failed > 0 || failedClues > 0 || badReplays > 0 || failedWorkshop > 0 || missed > 0 ? 1
+                                                                                               : 0;
 }

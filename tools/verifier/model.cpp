@@ -14,6 +14,11 @@ eng::Vec2 PullPoint(eng::Vec2 centre, Aim aim) {
     return {std::round(p.x * 1024.0f) / 1024.0f, std::round(p.y * 1024.0f) / 1024.0f};
 }
 
+Aim AimOf(eng::Vec2 centre, eng::Vec2 pull) {
+    eng::Vec2 d = centre - pull;
+    return {std::atan2(d.y, d.x) * 180.0f / 3.14159265f, d.Length()};
+}
+
 eng::Vec2 LaunchVelocity(eng::Vec2 centre, eng::Vec2 pull, const ModelParams& m) {
     eng::Vec2 d = centre - pull;
     return d * (m.power * d.Length());
@@ -97,6 +102,11 @@ std::string Fixed(float v, int digits) {
 
 std::string Point(eng::Vec2 p) {
     return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ")";
+}
+
+std::string PullWords(eng::Vec2 centre, eng::Vec2 pull) {
+    Aim a = AimOf(centre, pull);
+    return "at " + Fixed(a.angle, 0) + " degrees, pull " + Fixed(a.distance);
 }
 
 std::string Num(float v) {

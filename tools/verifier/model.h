@@ -35,6 +35,8 @@ struct Aim {
 // The pointer position for an aim, on a 1/1024 grid so that it survives a
 // round trip through decimal text (replay scripts) unchanged.
 eng::Vec2 PullPoint(eng::Vec2 centre, Aim aim);
+// The aim of a pull point: PullPoint's inverse (to the grid's rounding).
+Aim AimOf(eng::Vec2 centre, eng::Vec2 pull);
 eng::Vec2 LaunchVelocity(eng::Vec2 centre, eng::Vec2 pull, const ModelParams& m = {});
 
 struct ModelPot {
@@ -66,6 +68,8 @@ std::vector<RankedAim> RankAims(eng::Vec2 centre, const std::vector<ModelPot>& p
 // Figures for messages and tables: "1.50", and a point as "(1.50, -2.00)".
 std::string Fixed(float v, int digits = 2);
 std::string Point(eng::Vec2 p);
+// A pull in a player's words: "at 80 degrees, pull 1.18".
+std::string PullWords(eng::Vec2 centre, eng::Vec2 pull);
 // A number for a replay script: every digit a float holds, so the script
 // replays the very throw ("%.10g").
 std::string Num(float v);

@@ -4,19 +4,17 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
 
-#include <unistd.h>
-
 #include "engine/core/asset_root.h"
+#include "tools/verifier/trial_folder.h"
 
 namespace verifier {
 namespace {
 
-namespace fs = std::filesystem;
 namespace ws = game::workshop;
 
 int DefaultThreads() {
@@ -38,6 +36,8 @@ ws::ProofFault ToFault(const FaultDetail& d) {
         f.holds.push_back(t.hold);
     }
     f.restAt = d.restAt;
+    f.angle = d.angle;
+    f.pull = d.pull;
     return f;
 }
 
@@ -55,7 +55,17 @@ class ThreadProver final : public ws::Prover {
         result_.reset();
         thread_ = std::thread([this, l, root, progress = progress_.get()] {
             eng::SetAssetRoot(root);
-            ws::ProofResult r = ProveLayout(l, {.threads = 0, .progress = progress});
+            ws::ProofResult r;
+            // Nothing the proof meets may end the game: what it throws is
+            // its fault line.
+            try {
+                r = ProveLayout(l, {.threads = 0, .progress = progress});
+            } catch (const std::exception& e) {
+                r = {};
+                ws::ProofFault f;
+                f.text = e.what();
+                r.faults.push_back(f);
+            }
             r.cancelled = progress->cancel.load();
             std::lock_guard lock(m_);
             result_ = std::move(r);
@@ -100,6 +110,20 @@ class ThreadProver final : public ws::Prover {
 
 }  // namespace
 
+LevelSource WorkshopSource(const ws::Layout& l) {
+    // In memory, as the workshop's Try plays it: no file to plant or race.
+    LevelSource source(1);
+    source.tree = std::make_shared<const nlohmann::json>(ws::LevelTemplate(l, "Level1"));
+    return source;
+}
+
+VerifyOptions WorkshopProofOptions(int threads) {
+    VerifyOptions vo;
+    vo.threads = threads;
+    vo.forgiveness = false;  // a measure of difficulty, not part of the proof
+    return vo;
+}
+
 ws::ProofResult ProveLayout(const ws::Layout& l, const LayoutProofOptions& o) {
     auto t0 = std::chrono::steady_clock::now();
     ws::ProofResult out;
@@ -115,18 +139,21 @@ ws::ProofResult ProveLayout(const ws::Layout& l, const LayoutProofOptions& o) {
         out.faults.push_back(f);
         return out;
     }
-    (void)SwapAssetRoot({});  // the shipped assets are this thread's
-    static std::atomic<int> serial{0};
-    fs::path file = fs::temp_directory_path() / ("plonk_proof." + std::to_string(::getpid()) + "." +
-                                                 std::to_string(serial++) + ".json");
-    std::ofstream(file) << ws::LevelTemplate(l, "Level1").dump(1);
-    VerifyOptions vo;
-    vo.threads = o.threads > 0 ? o.threads : DefaultThreads();
-    vo.forgiveness = false;  // a measure of difficulty, not part of the proof
+    NoteShippedAssets();  // the shipped assets are this thread's
+    // The trials' data folders live in a private folder for the length of
+    // the proof; without one there is no proof.
+    std::string why;
+    std::shared_ptr<TrialFolder> folder = TrialFolder::Acquire(&why);
+    if (!folder) {
+        ws::ProofFault f;
+        f.text = "cannot make temporary files (" + why + ")";
+        out.faults.push_back(f);
+        return out;
+    }
+    VerifyOptions vo = WorkshopProofOptions(o.threads > 0 ? o.threads : DefaultThreads());
     vo.progress = o.progress;
-    std::vector<LevelReport> reports = Verify({LevelSource{1, file}}, vo);
-    std::error_code ec;
-    fs::remove(file, ec);
+    std::vector<LevelReport> reports = Verify({WorkshopSource(l)}, vo);
+    folder.reset();
     out.cancelled = o.progress && o.progress->cancel.load();
     if (!reports.empty()) {
         const LevelReport& r = reports.front();

@@ -17,9 +17,17 @@ struct LayoutProofOptions {
 };
 
 // Proves on the calling thread (its pool's threads do the trials); the
-// layout's template is written to a temporary file of this process.
+// layout's template goes to the trials in memory, and their data folders
+// in a private folder removed when the proof ends. No such folder: the
+// fault "cannot make temporary files (REASON)".
 game::workshop::ProofResult ProveLayout(const game::workshop::Layout& l,
                                         const LayoutProofOptions& o = {});
+
+// The workshop layout as the proof plays it: its level template, handed to
+// the level scene in memory as level 1.
+LevelSource WorkshopSource(const game::workshop::Layout& l);
+// The search's options for a workshop proof on `threads` threads.
+VerifyOptions WorkshopProofOptions(int threads);
 
 // Makes game::workshop::MakeProver hand out provers that run ProveLayout
 // on a thread of their own.

@@ -7,10 +7,9 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
-
-#include <unistd.h>
 
 #include "engine/assets/scenes.h"
 #include "engine/audio/audio_system.h"
@@ -39,6 +38,8 @@
 #include "game/level/game_process.h"
 #include "game/level/pig.h"
 #include "game/level/slingshot.h"
+#include "game/services/played_layout.h"
+#include "tools/verifier/trial_folder.h"
 
 namespace verifier {
 namespace {
@@ -55,29 +56,34 @@ const fs::path& ShippedRoot() {
     return root;
 }
 
-fs::path ProcessTemp() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("plonk_verify." + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+// The process's folder for trial files; throws when there can be none.
+std::shared_ptr<TrialFolder> HeldFolder() {
+    std::string why;
+    auto folder = TrialFolder::Acquire(&why);
+    if (!folder) throw std::runtime_error("cannot make temporary files (" + why + ")");
+    return folder;
 }
 
 // Makes `to` a link to `from` (or, with copy, a copy of it) in one rename,
 // so that another thread reading `to` sees the old or the new file whole.
+// The folder is the process's own, so no one else has placed anything
+// there; a failure is the system's (a full disk) and is reported.
 void Place(const fs::path& from, const fs::path& to, bool copy) {
     std::error_code ec;
     fs::path tmp = to;
     tmp += ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
     fs::remove(tmp, ec);
+    ec.clear();
     if (copy)
         fs::copy_file(from, tmp, ec);
     else if (fs::is_directory(from))
         fs::create_directory_symlink(from, tmp, ec);
     else
         fs::create_symlink(from, tmp, ec);
-    fs::rename(tmp, to, ec);
+    if (!ec) fs::rename(tmp, to, ec);
+    if (ec)
+        throw std::runtime_error("cannot make temporary files (" + to.string() + ": " +
+                                 ec.message() + ")");
 }
 
 // An asset root that links every shipped asset, with templates/Levels/ a
@@ -86,10 +92,14 @@ void Place(const fs::path& from, const fs::path& to, bool copy) {
 fs::path OverlayRoot(const std::vector<LevelSource>& sources) {
     static std::mutex m;
     std::lock_guard lock(m);
-    fs::path root = ProcessTemp() / "assets";
+    std::shared_ptr<TrialFolder> folder = HeldFolder();
+    fs::path root = folder->path() / "assets";
     const fs::path shipped = ShippedRoot();
     std::error_code ec;
     fs::create_directories(root / "templates" / "Levels", ec);
+    if (ec)
+        throw std::runtime_error("cannot make temporary files (" + root.string() + ": " +
+                                 ec.message() + ")");
     for (const auto& e : fs::directory_iterator(shipped, ec))
         if (e.path().filename() != "templates" && !fs::exists(root / e.path().filename()))
             Place(e.path(), root / e.path().filename(), false);
@@ -114,6 +124,10 @@ fs::path OverlayRoot(const std::vector<LevelSource>& sources) {
 
 std::filesystem::path SwapAssetRoot(const std::vector<LevelSource>& sources) {
     return OverlayRoot(sources);
+}
+
+void NoteShippedAssets() {
+    (void)ShippedRoot();
 }
 
 namespace {
@@ -148,7 +162,8 @@ ThreadSetup::ThreadSetup(const std::vector<LevelSource>& sources) : outer_(Threa
     (void)ShippedRoot();
     eng::Log::SetEcho(false);
     static std::atomic<int> serial{0};
-    dataDir_ = ProcessTemp() / ("data" + std::to_string(serial++));
+    folder_ = HeldFolder();
+    dataDir_ = folder_->path() / ("data" + std::to_string(serial++));
     options_.dataDir = dataDir_;
     options_.screenWidth = kScreenWidth;
     options_.screenHeight = kScreenHeight;
@@ -184,6 +199,12 @@ Session::Session(const LevelSource& source, std::vector<int> choices)
 Session::~Session() {
     world_.reset();
     context_.reset();
+    if (playedSaved_) {
+        if (playedTree_)
+            game::PlayedLayout::Set(std::move(*playedTree_), playedHome_);
+        else
+            game::PlayedLayout::Clear();
+    }
 }
 
 bool Session::Begin(std::string* why) {
@@ -207,8 +228,17 @@ bool Session::Begin(std::string* why) {
     spec.target = eng::WorldSpec::Target::None;
     world_ = eng::MakeWorld(spec);
     if (!eng::InstallScenes(*world_)) return fail("the scene list cannot be read");
+    if (source_.tree) {
+        // The level builder takes the thread's played layout when it starts.
+        if (!playedSaved_) {
+            playedSaved_ = true;
+            if (const auto* t = game::PlayedLayout::Tree()) playedTree_ = *t;
+            playedHome_ = game::PlayedLayout::HomeScene();
+        }
+        game::PlayedLayout::Set(*source_.tree, "");
+    }
     if (!world_->LoadSceneNow(kLevelScene)) return fail("the level scene cannot be loaded");
-    if (!source_.layoutFile.empty()) {
+    if (!source_.layoutFile.empty() && !source_.tree) {
         // A level past the scene's list gets an entry, before the builder
         // starts (its first frame).
         auto* builder = world_->FindObjectOfType<game::GameProcess>();
@@ -382,6 +412,12 @@ bool Session::PotAt(eng::Vec2 p, int* pot) const {
             return true;
         }
     return false;
+}
+
+std::optional<eng::Vec2> Session::BallAt() const {
+    eng::Object* b = world_ ? world_->Resolve(ball_) : nullptr;
+    if (!b) return std::nullopt;
+    return b->transform().position().xy();
 }
 
 bool Session::Blocked(eng::Vec2 p, int target) const {

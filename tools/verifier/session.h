@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/screen.h"
@@ -37,29 +39,42 @@ class GameManager;
 
 namespace verifier {
 
+class TrialFolder;
+
 inline constexpr double kFrameTime = 1.0 / 60.0;
 inline constexpr int kScreenWidth = eng::Screen::kReferenceWidth,
                      kScreenHeight = eng::Screen::kReferenceHeight;
 
 // Which layout is played as which level.
 struct LevelSource {
+    LevelSource() = default;
+    LevelSource(int n, std::filesystem::path file = {}) : level(n), layoutFile(std::move(file)) {}
     int level = 1;
     // Empty: the shipped layout of `level`. Otherwise this layout file is
     // played in its place (the level builder's list entry is swapped).
     std::filesystem::path layoutFile;
+    // Set: this level template tree is played, handed to the level scene
+    // in memory the way the workshop's Try plays a layout (no file at all).
+    std::shared_ptr<const nlohmann::json> tree;
 };
 
 // The template path that plays `source`: "Levels/LevelN", in the swapped
 // asset root when a layout file is swapped in.
 std::string LayoutTemplatePath(const LevelSource& source);
 
-// An asset root (in a temporary folder of this process) that holds every
-// shipped asset, with the layout files of `sources` in place of the shipped
-// layouts of their levels. The game run on it plays the swapped layouts.
+// An asset root (in the process's TrialFolder, which the caller holds) that
+// holds every shipped asset, with the layout files of `sources` in place of
+// the shipped layouts of their levels. The game run on it plays the swapped
+// layouts. Throws std::runtime_error when it cannot be made.
 std::filesystem::path SwapAssetRoot(const std::vector<LevelSource>& sources);
 
+// Notes where the shipped assets are, before any thread changes its asset
+// root (ThreadSetup does it too).
+void NoteShippedAssets();
+
 // Prepares the calling thread for its trials: a quiet log, a private data
-// folder (the game writes its progress file on a win) and, for a swapped-in
+// folder in the process's TrialFolder (the game writes its progress file on
+// a win; throws std::runtime_error when no folder can be made) and, for a swapped-in
 // layout, an asset root that holds it beside the shipped assets. Each trial
 // (a Session, a contact-sheet tile) makes its own engine context from these
 // (TrialContext): 1280x720 screen, an in-memory preference store, seed 1.
@@ -71,6 +86,7 @@ class ThreadSetup {
     ThreadSetup& operator=(const ThreadSetup&) = delete;
 
   private:
+    std::shared_ptr<TrialFolder> folder_;
     std::filesystem::path dataDir_;
     eng::ContextOptions options_;
     const eng::ContextOptions* outer_ = nullptr;
@@ -159,6 +175,8 @@ class Session {
     // standing pot at the world point (the model's view of obstacles).
     bool Blocked(eng::Vec2 p, int target) const;
     bool PotAt(eng::Vec2 p, int* pot) const;
+    // Where the ball of the last throw is, while it exists.
+    std::optional<eng::Vec2> BallAt() const;
     long long frames() const { return frames_; }
     double simSeconds() const { return frames_ * kFrameTime; }
 
@@ -179,6 +197,10 @@ class Session {
     eng::Id ball_;  // the ball of the throw in progress
     mutable eng::Handle<game::GameManager> controller_;
     long long frames_ = 0;
+    // The thread's played layout before Begin handed it this source's tree.
+    bool playedSaved_ = false;
+    std::optional<nlohmann::json> playedTree_;
+    std::string playedHome_;
 };
 
 // Frames simulated by every Session of this process, for the speed figure.

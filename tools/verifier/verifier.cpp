@@ -7,12 +7,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/core/random.h"
 #include "tools/verifier/model.h"
+#include "tools/verifier/trial_folder.h"
 
 namespace verifier {
 namespace {
@@ -59,8 +62,15 @@ class Pool {
     Pool(int threads, const std::vector<LevelSource>& sources) : sources_(sources) {
         for (int i = 0; i < threads; ++i)
             workers_.emplace_back([this, sources] {
-                ThreadSetup setup(sources);
-                Work();
+                // A thread that cannot be set up (its files cannot be made)
+                // still takes its share of the tasks, and drops them.
+                std::optional<ThreadSetup> setup;
+                try {
+                    setup.emplace(sources);
+                } catch (const std::exception&) {
+                    broken_ = true;
+                }
+                Work(!setup);
             });
     }
     ~Pool() {
@@ -95,7 +105,7 @@ class Pool {
     }
 
   private:
-    void Work() {
+    void Work(bool drop) {
         for (;;) {
             std::function<void()> task;
             {
@@ -105,7 +115,7 @@ class Pool {
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }
-            task();
+            if (!drop) task();
             std::lock_guard lock(m_);
             if (--pending_ == 0) idle_.notify_all();
         }
@@ -117,6 +127,9 @@ class Pool {
     bool stop_ = false;
     std::vector<LevelSource> sources_;
     std::vector<std::thread> workers_;
+
+  public:
+    std::atomic<bool> broken_{false};  // a thread dropped its tasks
 };
 
 // A state of a level: the targets burst so far with their throws, and the
@@ -153,6 +166,9 @@ class Search {
             Post([this, level] { OpenLevel(*level); });
         }
         pool_.WaitIdle();
+        if (pool_.broken_)
+            for (auto& l : levels_)
+                Fault(*l, "cannot make temporary files (a search thread could not start)");
         std::vector<LevelReport> out;
         for (auto& l : levels_) {
             LevelReport& r = l->report;
@@ -301,12 +317,18 @@ class Search {
             ++trials;
             ThrowResult r = s->Throw(candidates[i], target, true, o_.hangSeconds);
             if (r.kind != ThrowResult::Kind::Hit) {
+                // A trial is a throw a player can make: a ball it leaves at
+                // rest is a fault whatever the search was looking for.
+                if (r.kind == ThrowResult::Kind::Hang) RestFault(l, n, candidates[i], r.restAt);
                 s.reset();
                 continue;
             }
             Session::Next next = s->AwaitNext();
             bool leaf = static_cast<int>(n.order.size()) == pots;
             if ((leaf && next != Session::Next::Won) || (!leaf && next != Session::Next::Ready)) {
+                // The target burst, but the ball never ended its turn.
+                if (auto at = s->BallAt(); next == Session::Next::Stuck && at)
+                    RestFault(l, n, candidates[i], *at);
                 s.reset();
                 continue;
             }
@@ -391,9 +413,9 @@ class Search {
                 auto s = Open(l, n);
                 if (!s) break;
                 ++trials;
-                if (s->Throw(t, n.order.back(), true, o_.hangSeconds).kind ==
-                    ThrowResult::Kind::Hit)
-                    ++ok;
+                ThrowResult r = s->Throw(t, n.order.back(), true, o_.hangSeconds);
+                if (r.kind == ThrowResult::Kind::Hit) ++ok;
+                if (r.kind == ThrowResult::Kind::Hang) RestFault(l, n, t, r.restAt);
             }
             std::lock_guard lock(l.m);
             l.report.trials += trials;
@@ -425,32 +447,43 @@ class Search {
                 auto s2 = Open(l, n);
                 if (!s2) return;
                 ThrowResult r = s2->Throw(t, n.order.back(), false, o_.hangSeconds);
-                std::lock_guard lock(l.m);
-                ++l.report.trials;
-                if (r.kind != ThrowResult::Kind::Hang) {
-                    l.report.slowestFlight = std::max(l.report.slowestFlight, r.flightSeconds);
-                    return;
+                {
+                    std::lock_guard lock(l.m);
+                    ++l.report.trials;
+                    if (r.kind != ThrowResult::Kind::Hang) {
+                        l.report.slowestFlight = std::max(l.report.slowestFlight, r.flightSeconds);
+                        return;
+                    }
                 }
-                std::string spot =
-                    Point({std::round(r.restAt.x * 2) / 2, std::round(r.restAt.y * 2) / 2});
-                if (!l.restSpots.insert(spot).second) return;
-                std::string after = n.order.size() > 1
-                                        ? ", after case " + CaseName(n.order) + " up to its last"
-                                        : "";
-                FaultDetail d;
-                d.kind = FaultDetail::Kind::Rest;
-                d.order = n.order;
-                d.choices = n.choices;
-                d.throws = n.throws;
-                d.throws.push_back(t);
-                d.restAt = r.restAt;
-                d.text = "level " + std::to_string(l.report.source.level) + ": a throw from " +
-                         Point(t.pull) + " rests at " + Point(r.restAt) + " after " +
-                         Fixed(static_cast<float>(o_.hangSeconds), 0) + " s (wait " +
-                         std::to_string(t.wait) + " frames" + after + ")";
-                l.report.faults.push_back(d.text);
-                l.report.details.push_back(std::move(d));
+                RestFault(l, n, t, r.restAt);
             });
+    }
+
+    // The throw `t` from the node's state leaves its ball at `at`: a fault,
+    // once per resting place (to half a unit).
+    void RestFault(Level& l, const Node& n, const ThrowSpec& t, eng::Vec2 at) {
+        std::lock_guard lock(l.m);
+        std::string spot = Point({std::round(at.x * 2) / 2, std::round(at.y * 2) / 2});
+        if (!l.restSpots.insert(spot).second) return;
+        std::string after =
+            n.order.size() > 1 ? ", after case " + CaseName(n.order) + " up to its last" : "";
+        FaultDetail d;
+        d.kind = FaultDetail::Kind::Rest;
+        d.order = n.order;
+        d.choices = n.choices;
+        d.throws = n.throws;
+        d.throws.push_back(t);
+        d.restAt = at;
+        Aim aim = AimOf(l.report.facts.bandCentre, t.pull);
+        d.angle = aim.angle;
+        d.pull = aim.distance;
+        d.text = "level " + std::to_string(l.report.source.level) + ": a throw from " +
+                 Point(t.pull) + " (" + PullWords(l.report.facts.bandCentre, t.pull) +
+                 ") rests at " + Point(at) + " after " +
+                 Fixed(static_cast<float>(o_.hangSeconds), 0) + " s (wait " +
+                 std::to_string(t.wait) + " frames" + after + ")";
+        l.report.faults.push_back(d.text);
+        l.report.details.push_back(std::move(d));
     }
 
     const VerifyOptions& o_;
@@ -476,6 +509,34 @@ std::vector<int> SeededChoices(unsigned long long seed, int pots) {
 }
 
 std::vector<LevelReport> Verify(const std::vector<LevelSource>& levels, const VerifyOptions& o) {
+    // The trials' files (data folders, a swapped asset tree) go in a folder
+    // of the process's own, held for the length of the search.
+    std::string why;
+    std::shared_ptr<TrialFolder> folder = TrialFolder::Acquire(&why);
+    if (folder) try {
+            bool swapped = std::any_of(levels.begin(), levels.end(),
+                                       [](const LevelSource& s) { return !s.layoutFile.empty(); });
+            if (swapped) (void)SwapAssetRoot(levels);
+        } catch (const std::exception& e) {
+            folder.reset();
+            why = e.what();
+        }
+    if (!folder) {
+        std::string text =
+            why.starts_with("cannot make") ? why : "cannot make temporary files (" + why + ")";
+        std::vector<LevelReport> out;
+        for (const LevelSource& s : levels) {
+            LevelReport r;
+            r.source = s;
+            r.difficulty = 10;
+            FaultDetail d;
+            d.text = "level " + std::to_string(s.level) + ": " + text;
+            r.faults.push_back(d.text);
+            r.details.push_back(d);
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
     Search search(levels, o);
     return search.Run();
 }

@@ -55,6 +55,7 @@ struct FaultDetail {
     std::vector<int> choices;
     std::vector<ThrowSpec> throws;
     eng::Vec2 restAt{};
+    float angle = 0, pull = 0;  // Rest: the resting throw's launch angle (degrees) and pull
 };
 
 struct LevelReport {

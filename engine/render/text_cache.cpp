@@ -2,6 +2,7 @@
 #include "engine/render/cache_eviction.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -313,6 +314,13 @@ TextCache::Laid TextCache::Layout(const std::string& text, int pixelSize, bool b
             }
             for (std::size_t f = 0; pick < 0 && f < out.faces.size(); ++f)
                 if (TTF_GlyphIsProvided32(out.faces[f].font, s[i])) pick = static_cast<int>(f);
+            if (pick < 0 && !IsSpace(s[i])) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(s[i]));
+                if (Services::Current().fonts().warned.insert(code).second)
+                    Log::Warn("RENDER", std::string("no font has a glyph for ") + code + " (in \"" +
+                                            Log::Quote(text) + "\")");
+            }
             face[i] = pick < 0 ? 0 : pick;
         }
         // The runs of a logical range, in visual order.
@@ -424,6 +432,9 @@ TextCache::Rendered TextCache::Get(const std::string& text, int pixelSize, bool 
         if (!laid.faces.empty() && laid.size.w > 0 && laid.size.h > 0) {
             SurfacePtr block(SDL_CreateRGBSurfaceWithFormat(0, laid.size.w, laid.size.h, 32,
                                                             SDL_PIXELFORMAT_ARGB8888));
+            // The lines of a block in a right-to-left language start at its
+            // right edge.
+            if (align == Align::Left && Language::Current().rtl) align = Align::Right;
             if (block) {
                 SDL_FillRect(block.get(), nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
                 std::unique_lock lock(TtfLock());
@@ -455,6 +466,29 @@ TextCache::Rendered TextCache::Get(const std::string& text, int pixelSize, bool 
                     y += laid.height;
                 }
                 lock.unlock();
+                // Where the letters are: the block's line boxes hold room
+                // above and below them.
+                if (SDL_LockSurface(block.get()) == 0) {
+                    int x0 = block->w, y0 = block->h, x1 = 0, y1 = 0;
+                    for (int py = 0; py < block->h; ++py) {
+                        const auto* row = reinterpret_cast<const Uint32*>(
+                            static_cast<const Uint8*>(block->pixels) + py * block->pitch);
+                        for (int px = 0; px < block->w; ++px)
+                            if (row[px] >> 24) {
+                                x0 = std::min(x0, px);
+                                x1 = std::max(x1, px + 1);
+                                y0 = std::min(y0, py);
+                                y1 = std::max(y1, py + 1);
+                            }
+                    }
+                    SDL_UnlockSurface(block.get());
+                    if (x1 > x0) {
+                        e.inkX0 = x0;
+                        e.inkY0 = y0;
+                        e.inkX1 = x1;
+                        e.inkY1 = y1;
+                    }
+                }
                 e.texture.reset(SDL_CreateTextureFromSurface(renderer_, block.get()));
                 e.w = block->w;
                 e.h = block->h;
@@ -464,7 +498,8 @@ TextCache::Rendered TextCache::Get(const std::string& text, int pixelSize, bool 
         it = textures_.emplace(std::move(key), std::move(e)).first;
     }
     it->second.lastUsed = frame_;
-    return {it->second.texture.get(), it->second.w, it->second.h};
+    const Entry& e = it->second;
+    return {e.texture.get(), e.w, e.h, e.inkX0, e.inkY0, e.inkX1, e.inkY1};
 }
 
 void TextCache::EndFrame(std::uint64_t frame, std::uint64_t keepFrames) {

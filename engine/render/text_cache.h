@@ -42,6 +42,9 @@ class TextCache {
     struct Rendered {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;  // pixels
+        // The lit pixels' bounds in the block, from its top left corner
+        // (x0, y0) to past its last lit pixel (x1, y1); all 0 when none is lit.
+        int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
     };
     struct Size {
         int w = 0, h = 0;  // pixels
@@ -69,6 +72,7 @@ class TextCache {
     struct Entry {
         TexturePtr texture;
         int w = 0, h = 0;
+        int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
         std::uint64_t lastUsed = 0;
     };
     using Key = std::tuple<std::string, int, bool, int, int, std::uint64_t>;

@@ -265,7 +265,13 @@ std::vector<std::string> Language::EnvironmentLocales() {
 std::string Language::Translate(std::string_view english) {
     auto& s = Chosen();
     if (english.empty()) return {};
-    if (s.current->code == kPseudo) return Pseudo(english);
+    if (s.current->code == kPseudo) {
+        // Numbers and signs are not texts of the catalog: they stay.
+        bool letters = false;
+        for (char c : english)
+            letters = letters || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        return letters ? Pseudo(english) : std::string(english);
+    }
     if (s.catalog)
         if (const std::string* t = s.catalog->Find(english)) return *t;
     return std::string(english);

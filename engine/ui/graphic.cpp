@@ -142,6 +142,7 @@ std::string Text::shown() const {
 void Text::DrawUi(Renderer& ren, const Affine& m) {
     Color col = drawColor();
     drawn_ = {0, 0};
+    ink_ = {0, 0, 0, 0};
     drawnScale_ = 1;
     if (text.empty() || col.a <= 0 || fontSize <= 0) return;
     Rect r = transform().rect();
@@ -151,7 +152,6 @@ void Text::DrawUi(Renderer& ren, const Affine& m) {
     if (words.empty()) return;
     const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * sy)));
     int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
-    if (Language::Current().rtl && column != 1) column = 2 - column;
     auto align = column == 0   ? TextCache::Align::Left
                  : column == 1 ? TextCache::Align::Center
                                : TextCache::Align::Right;
@@ -199,6 +199,10 @@ void Text::DrawUi(Renderer& ren, const Affine& m) {
     drawn_ = {w, h};
     float x = column == 0 ? r.x : column == 1 ? r.x + (r.w - w) / 2 : r.x + r.w - w;
     float y = row == 0 ? r.y + r.h - h : row == 1 ? r.y + (r.h - h) / 2 : r.y;
+    if (t.inkX1 > t.inkX0)
+        ink_ = {x + static_cast<float>(t.inkX0) / sx, y + h - static_cast<float>(t.inkY1) / sy,
+                static_cast<float>(t.inkX1 - t.inkX0) / sx,
+                static_cast<float>(t.inkY1 - t.inkY0) / sy};
     ren.DrawTexture(t.texture, m, {x, y, w, h}, {0, 0, 1, 1}, col);
 }
 
@@ -212,6 +216,10 @@ void Text::Reflect(TypeBuilder<Text>& t) {
     t.Field<bool>("raycastTarget", &Text::raycastTarget);
     t.Property("drawnSize", [](const Text& x) { return x.drawnSize(); });
     t.Property("drawnScale", [](const Text& x) { return x.drawnScale(); });
+    t.Property("drawnInk", [](const Text& x) {
+        Rect k = x.drawnInk();
+        return std::vector<float>{k.x, k.y, k.w, k.h};
+    });
     t.Property("shown", [](const Text& x) { return x.shown(); });
 }
 

@@ -73,8 +73,9 @@ enum class TextAnchor {
 // translation in the language in use, or a Message's (SetMessage) while
 // `text` still holds that message's English. A text too large for the rect
 // is drawn smaller, down to kFitFloor of its size, wrapping where the label
-// wraps; a label of a right-to-left language reads from the right edge
-// where it would read from the left.
+// wraps. Within a block of several lines, each line of a right-to-left
+// language starts at the right (TextCache); the label's own alignment keeps
+// its place in the layout, which is drawn the same way in every language.
 class Text : public Graphic {
     PLONK_COMPONENT(Text)
   public:
@@ -99,6 +100,10 @@ class Text : public Graphic {
     // before the first draw or when nothing was drawn): tests compare it with
     // the rect to tell a label that does not fit.
     Vec2 drawnSize() const { return drawn_; }
+    // Where its letters were last drawn, in the rect's units and frame
+    // (its min corner and size; all 0 when nothing was drawn): the lit pixels, not
+    // the room above and below them that the lines keep.
+    Rect drawnInk() const { return ink_; }
     // The scale the text was last drawn at to fit (1: its own size).
     float drawnScale() const { return drawnScale_; }
 
@@ -107,6 +112,7 @@ class Text : public Graphic {
 
   private:
     Vec2 drawn_{0, 0};
+    Rect ink_{0, 0, 0, 0};
     float drawnScale_ = 1;
     Message message_;
     std::string messageEnglish_;

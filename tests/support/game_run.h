@@ -139,6 +139,7 @@ class GameRun {
     bool sdlEvents = false;
     std::function<void(unsigned long long)> beforeFrame;
     bool reduceMotion = false;  // --reduce-motion
+    std::string lang;           // --lang
 
     fs::path data() const { return dir_.path() / "data"; }
     fs::path folder() const { return dir_.path(); }
@@ -159,6 +160,7 @@ class GameRun {
         o.seed = seed;
         o.platform = platform;
         o.reduceMotion = reduceMotion;
+        o.lang = lang;
         o.script = (dir_.path() / "script.txt").string();
         o.dump = (dir_.path() / "end.json").string();
         app::RunEnvironment env;

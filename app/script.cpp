@@ -179,9 +179,12 @@ class LineParser {
                      : name == "wpress" ? K::WPress
                                         : K::WMove;
             c.point = {static_cast<float>(Number(1, need)), static_cast<float>(Number(2, need))};
-        } else if (name == "release" || name == "back") {
+        } else if (name == "release" || name == "back" || name == "hide" || name == "show") {
             Count(0, "'" + name + "' takes nothing after it");
-            c.kind = name == "release" ? K::Release : K::Back;
+            c.kind = name == "release" ? K::Release
+                     : name == "back"  ? K::Back
+                     : name == "hide"  ? K::Hide
+                                       : K::Show;
         } else if (name == "click") {
             Count(1, "'click' needs an object path");
             c.kind = K::Click;
@@ -478,6 +481,8 @@ std::string ScriptHelp() {
            "  wpress X Y | wmove X Y     the same at a world point\n"
            "  release                    the pointer goes up\n"
            "  back                       the back key goes down in this frame\n"
+           "  hide | show                the game goes out of sight (the pointer goes up), and\n"
+           "                             comes back\n"
            "  click PATH                 press the button of the active object at PATH\n"
            "  call Type.Operation [ARG]  run a public operation, as a scene button would\n"
            "  clock YYYY-MM-DDTHH:MM:SS  set the local clock (it runs on with game time)\n"

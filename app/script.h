@@ -60,6 +60,8 @@ struct Command {
         Key,           // count: the key code (SDL's), word: down | up
         ExpectFocus,   // path, or word "none"
         Lang,          // word: the language's code
+        Hide,          // the game goes out of sight (another app, the page's tab behind)
+        Show,          // and comes back
     };
     Kind kind = Kind::Frames;
     int line = 0;        // 1-based line in the file

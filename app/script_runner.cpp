@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/ad_network.h"
 #include "engine/platform/clock.h"
+#include "engine/platform/platform.h"
 #include "engine/platform/remote_config.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
@@ -155,6 +156,13 @@ ScriptRunner::Step ScriptRunner::Run(const Command& c) {
         }
         case K::Back:
             eng::Input::PressBack();
+            break;
+        case K::Hide:
+            eng::Input::SetPointerDown(false);
+            eng::Platform::SetHidden(true);
+            break;
+        case K::Show:
+            eng::Platform::SetHidden(false);
             break;
         case K::Click:
             step.ok = Click(c, step);

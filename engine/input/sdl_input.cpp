@@ -11,6 +11,7 @@
 #include "engine/core/screen.h"
 #include "engine/input/controls.h"
 #include "engine/input/input.h"
+#include "engine/platform/platform.h"
 
 namespace eng {
 namespace {
@@ -96,9 +97,28 @@ void FeedSdlEvent(const SDL_Event& e, const SdlEventHook& passOn) {
         case SDL_WINDOWEVENT:
             // The release of a drag that leaves the window unfocused never
             // comes; let go rather than stay pulled.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                fingerDown = false;
-                Input::SetPointerDown(false);
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    fingerDown = false;
+                    Input::SetPointerDown(false);
+                    break;
+                // Out of sight (minimised, or the page's tab in the
+                // background): the game stands still and a pull comes back.
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    fingerDown = false;
+                    Input::SetPointerDown(false);
+                    Platform::SetHidden(true);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    Platform::SetHidden(false);
+                    break;
+                default:
+                    break;
             }
             if (passOn) passOn(e);
             break;

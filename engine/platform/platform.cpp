@@ -18,6 +18,10 @@ struct State {
     Platform::Form form = Platform::Form::Desktop;
     std::vector<Platform::UrlRequest> requests;
     bool quit = false;
+    bool hidden = false;
+    int timesHidden = 0;
+    bool timedRound = false;
+    bool waiting = false;
 };
 
 }  // namespace
@@ -100,6 +104,32 @@ bool Platform::OpenURL(std::string_view url) {
 
 const std::vector<Platform::UrlRequest>& Platform::OpenUrlRequests() {
     return S().requests;
+}
+
+void Platform::SetHidden(bool hidden) {
+    State& s = S();
+    if (hidden == s.hidden) return;
+    s.hidden = hidden;
+    if (hidden) {
+        ++s.timesHidden;
+        s.waiting = s.waiting || s.timedRound;
+    }
+    Log::Write(hidden ? "App hidden" : "App shown");
+}
+bool Platform::hidden() {
+    return S().hidden;
+}
+int Platform::timesHidden() {
+    return S().timesHidden;
+}
+void Platform::SetTimedRound(bool running) {
+    S().timedRound = running;
+}
+bool Platform::waitingToGoOn() {
+    return S().waiting;
+}
+void Platform::GoOn() {
+    S().waiting = false;
 }
 
 void Platform::Quit() {

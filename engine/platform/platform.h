@@ -41,6 +41,20 @@ class Platform {
     static bool IsWebAddress(std::string_view url);
     static const std::vector<UrlRequest>& OpenUrlRequests();
 
+    // Out of sight (the window hidden or minimised, the page in a background
+    // tab, a phone on its home screen): the game stands still until it is
+    // shown again (the ad overlay suspends the world), and a pull in progress
+    // then comes back unthrown (timesHidden changed since it began). Shown
+    // again where a timed round was running (SetTimedRound), the game waits
+    // for a tap to go on (waitingToGoOn, GoOn), so the round loses no second
+    // the player did not see.
+    static void SetHidden(bool hidden);
+    static bool hidden();
+    static int timesHidden();
+    static void SetTimedRound(bool running);  // the game, while its clock runs
+    static bool waitingToGoOn();
+    static void GoOn();
+
     // Asks the app to quit; the app reads quitRequested() after the frame.
     static void Quit();
     static bool quitRequested();

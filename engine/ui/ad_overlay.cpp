@@ -8,6 +8,7 @@
 #include "engine/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/platform/ad_network.h"
+#include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 
 namespace eng {
@@ -139,6 +140,17 @@ void PaintFullScreen(Painter& p, const Frame& f, const AdNetwork::Screen& s) {
     p.Sprite("icon_close", {close.x + 16, close.y + 16, close.w - 32, close.h - 32});
 }
 
+// Back from the background in a timed round: the game as it was, dimmed,
+// until the player taps.
+void PaintGoOn(Painter& p, const Frame& f) {
+    p.Fill({0, 0, float(f.w), float(f.h)}, Rgb(14, 20, 28, 0.62f));
+    Rect card{390, 250, 500, 220};
+    p.FillRef(card, kCard);
+    p.FrameRef(card, 4, kAccent);
+    p.Text("Paused", {640, 318}, 56, true, kInk);
+    p.Text("Tap to go on", {640, 404}, 34, false, kMuted);
+}
+
 }  // namespace
 
 Rect AdOverlay::BannerPixels(int w, int h) {
@@ -175,29 +187,44 @@ void AdOverlay::BeginFrame() {
         }
     }
 
+    // Out of sight the game stands still; back in a timed round, it waits
+    // for a tap (its release) or the submit key, which go no further.
+    const bool held = Platform::hidden() || Platform::waitingToGoOn();
+    if (!covered && !Platform::hidden() && Platform::waitingToGoOn()) {
+        if (Input::GetMouseButtonDown()) goOnPressed_ = true;
+        if ((goOnPressed_ && Input::GetMouseButtonUp()) || Controls::SubmitDown()) {
+            Platform::GoOn();
+            goOnPressed_ = false;
+        }
+    }
+    if (!Platform::waitingToGoOn()) goOnPressed_ = false;
+
     World* world = this->world();
-    AdNetwork::Advance(world ? world->time().deltaTime : 0);
+    // No ad time passes while the game is away.
+    AdNetwork::Advance(world && !Platform::hidden() ? world->time().deltaTime : 0);
     // The game waits behind a full-screen ad, as it would in the background
     // on a phone; the outcome of the ad reaches it in the first frame after.
-    if (world) world->SetSuspended(AdNetwork::screen().fullScreen != FullScreen::None);
+    if (world) world->SetSuspended(AdNetwork::screen().fullScreen != FullScreen::None || held);
     // The banner's band is its own: the screen canvases lay out below it.
     Screen::SetTopInset(AdNetwork::screen().banner ? BannerPixels(f.w, f.h).h : 0);
 
     // The game gets nothing of what the ads took.
-    if (covered || bannerPressed_) Input::Consume();
-    if (covered) Controls::Consume();
+    if (covered || bannerPressed_ || held) Input::Consume();
+    if (covered || held) Controls::Consume();
     if (!covered) closePressed_ = false;
 }
 
 void AdOverlay::Paint(Renderer& r) const {
     AdNetwork::Screen s = AdNetwork::screen();
-    if (!s.banner && s.fullScreen == FullScreen::None) return;
+    const bool goOn = Platform::waitingToGoOn();
+    if (!s.banner && s.fullScreen == FullScreen::None && !goOn) return;
     Frame f = Frame::Of(r.width(), r.height());
     Painter p(r, f);
     if (s.fullScreen != FullScreen::None)
         PaintFullScreen(p, f, s);
-    else
+    else if (s.banner)
         PaintBanner(p, f);
+    if (goOn && s.fullScreen == FullScreen::None) PaintGoOn(p, f);
 }
 
 }  // namespace eng

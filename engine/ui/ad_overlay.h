@@ -11,7 +11,9 @@
 // banner), then lets network time pass (AdNetwork::Advance, which delivers
 // the network's events), and then takes this frame's input away from the game
 // while a full-screen ad covers it, and a press that lands on the banner.
-// While a full-screen ad shows, the world is suspended (World::SetSuspended).
+// While a full-screen ad shows, the world is suspended (World::SetSuspended),
+// and so it is while the app is out of sight (Platform::SetHidden) and, back
+// in a timed round, until the player taps to go on over a "Paused" card.
 // The draw system paints it last (Paint, through DrawSystem::AddTopLayer).
 #pragma once
 
@@ -39,6 +41,7 @@ class AdOverlay : public System {
   private:
     bool closePressed_ = false;   // a press began on the close button
     bool bannerPressed_ = false;  // a press began on the banner
+    bool goOnPressed_ = false;    // a press began while waiting to go on
 };
 
 }  // namespace eng

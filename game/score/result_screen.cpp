@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/platform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "game/common/ui_util.h"
@@ -64,6 +65,7 @@ void ResultScreen::Start() {
 }
 
 void ResultScreen::OnDestroy() {
+    eng::Platform::SetTimedRound(false);
     // A keep-playing request still raised as the scene goes has nobody to
     // answer it.
     if (StackManager* stack = StackManager::Instance.get()) stack->IsKeepPlaying = false;
@@ -93,7 +95,11 @@ bool ResultScreen::PlayCovered() const {
 
 void ResultScreen::Update() {
     if (WinningScreen) ShowVideoOffer();
-    if (!IsTimerStart || PlayCovered()) return;
+    // A round whose clock runs waits for the player when the game comes
+    // back from the background.
+    const bool running = IsTimerStart && !PlayCovered();
+    eng::Platform::SetTimedRound(running);
+    if (!running) return;
     TimerValue -= static_cast<float>(eng::DeltaTime());
     if (TimerValue > 0)
         if (eng::Image* bar = Bar(Timer)) bar->fillAmount = TimerValue / FullTimer;
@@ -104,6 +110,7 @@ void ResultScreen::GameOverByTime() {
     eng::Log::Write("GameOverDueToTimer");
     IsTimerStart = false;
     IsGameOver = true;
+    eng::Platform::SetTimedRound(false);
     ShowResult();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/focus.h"
@@ -94,6 +95,7 @@ bool SlingshotCore::IdleControls() {
     OnIdlePress();
     pullBy_ = stick ? PullBy::Stick : PullBy::Keys;
     letGo_ = false;
+    pullHides_ = eng::Platform::timesHidden();
     slingshotState = SlingshotState::UserPulling;
     return true;
 }
@@ -149,6 +151,7 @@ void SlingshotCore::Update() {
             eng::Collider2D* hit = eng::Physics2D::OverlapPoint(PointerWorld().xy());
             if (hit && hit == bird->GetComponent<eng::CircleCollider2D>()) {
                 pullBy_ = PullBy::Pointer;
+                pullHides_ = eng::Platform::timesHidden();
                 slingshotState = SlingshotState::UserPulling;
             }
             break;
@@ -156,6 +159,12 @@ void SlingshotCore::Update() {
         case SlingshotState::UserPulling:
             DisplaySlingshotLineRenderers();
             OnPulling();
+            // Gone out of sight mid-pull: the ball slides back, whatever
+            // pulled it (the pointer's release never came, keys stay down).
+            if (eng::Platform::timesHidden() != pullHides_) {
+                ReleaseStep();
+                break;
+            }
             if (onButton && pullBy_ != PullBy::Pointer) break;  // held where it is
             if (PullingControls()) break;
             if (eng::Input::GetMouseButton(0))
@@ -194,7 +203,8 @@ void SlingshotCore::ReleaseStep() {
     Object* bird = BirdToThrow.get();
     if (!bird) return;
     float d = eng::Distance(SlingshotMiddleVector, bird->transform().position());
-    if (d > kThrowDistance) {
+    // A pull the player left by going away is not a throw.
+    if (d > kThrowDistance && eng::Platform::timesHidden() == pullHides_) {
         SetSlingshotLineRenderersActive(false);
         slingshotState = SlingshotState::BirdFlying;
         ThrowBird(d);

@@ -1,7 +1,8 @@
 // What the level's and score mode's slingshots share: the ball held at the
 // wait point, the press on it, the pull within 1.2 units of the band centre
 // with the two bands and four aim dots, and the release that throws (pulled
-// more than 1.0) or lets the ball slide back. Each slingshot adds its own
+// more than 1.0) or lets the ball slide back, as it does whatever the pull
+// when the game went out of sight during it. Each slingshot adds its own
 // rule through the hooks (level mode's target highlight).
 //
 // The gamepad and the keyboard pull too, through the very same pull step: the
@@ -95,6 +96,7 @@ class SlingshotCore : public eng::Component {
     enum class PullBy { Pointer, Stick, Keys };
     PullBy pullBy_ = PullBy::Pointer;
     bool letGo_ = false;  // the pad or keys let go: release steps until idle
+    int pullHides_ = 0;   // Platform::timesHidden when the pull began
 };
 
 template <class T>

@@ -8,6 +8,7 @@
 
 #include "engine/core/screen.h"
 #include "engine/input/input.h"
+#include "engine/platform/platform.h"
 
 namespace {
 
@@ -18,11 +19,13 @@ class SdlInputTest : public ::testing::Test {
     void SetUp() override {
         Input::Reset();
         eng::ResetSdlInput();
+        eng::Platform::Reset();
         eng::Screen::SetSize(1280, 720);
     }
     void TearDown() override {
         Input::Reset();
         eng::ResetSdlInput();
+        eng::Platform::Reset();
     }
 
     void Feed(const SDL_Event& e) {
@@ -163,6 +166,48 @@ TEST_F(SdlInputTest, LosingFocusLetsGoOfThePointer) {
     Feed(Finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f));
     Input::BeginFrame();
     EXPECT_TRUE(Input::GetMouseButtonDown());
+}
+
+// Out of sight and back: every way a window goes and comes, each hiding
+// counted once, and the finger let go of.
+TEST_F(SdlInputTest, HidingTheWindowLetsGoAndMarksTheAppAway) {
+    struct Case {
+        const char* name;
+        std::vector<Uint8> away, back;
+    };
+    const Case cases[] = {
+        {"a browser tab behind another",
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_HIDDEN},
+         {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED}},
+        {"minimised", {SDL_WINDOWEVENT_MINIMIZED}, {SDL_WINDOWEVENT_RESTORED}},
+        {"minimised and hidden",
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN},
+         {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED}},
+        {"hidden, shown by being drawn", {SDL_WINDOWEVENT_HIDDEN}, {SDL_WINDOWEVENT_EXPOSED}},
+    };
+    auto window = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    };
+    int times = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Feed(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
+        Input::BeginFrame();
+        for (Uint8 what : c.away) Feed(window(what));
+        Input::BeginFrame();
+        EXPECT_TRUE(eng::Platform::hidden());
+        EXPECT_EQ(eng::Platform::timesHidden(), ++times);
+        EXPECT_FALSE(Input::GetMouseButton());
+        for (Uint8 what : c.back) Feed(window(what));
+        EXPECT_FALSE(eng::Platform::hidden());
+        EXPECT_EQ(eng::Platform::timesHidden(), times);
+    }
+    // Losing the focus alone (another window in front) is not going away.
+    Feed(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(eng::Platform::hidden());
 }
 
 TEST_F(SdlInputTest, PollDrainsTheQueue) {

@@ -38,7 +38,8 @@ jobs=$(nproc)
 log() { printf '== %s\n' "$*"; }
 
 # ---------------------------------------------------------------- packages
-packages=(emscripten dpkg-dev cmake ninja-build python3 python3-fonttools fonts-dejavu-core chromium)
+packages=(emscripten dpkg-dev cmake ninja-build python3 python3-fonttools fonts-dejavu-core librsvg2-bin
+  chromium)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -49,8 +50,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   log "installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends "${missing[@]}"
 fi
 
 # Node 20 does not look in Debian's module folder, where emscripten's
@@ -140,8 +142,11 @@ fetch_sources() {
 # ---------------------------------------------------------------- libraries
 lib_options() {
   case "$1" in
-    libsdl2) echo "-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_TEST=OFF" ;;
-    freetype) echo "-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON" ;;
+    libsdl2) echo "-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_TEST=OFF
+        -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF
+        -DSDL_HIDAPI=OFF -DCMAKE_C_FLAGS=-include$cache/trim/sdl.h" ;;
+    freetype) echo "-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+        -DCMAKE_C_FLAGS=-include$cache/trim/freetype.h" ;;
     libsdl2-image) echo "-DSDL2IMAGE_VENDORED=ON -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF
         -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
         -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF
@@ -159,19 +164,39 @@ lib_options() {
   esac
 }
 
+# What the game never calls stays out of the download. SDL: the surface
+# blitters for every pair of formats, RLE and YUV give way to its one general
+# blitter (the window draws through WebGL; the software renderer stays, for
+# a browser without it). FreeType: only the TrueType driver with its
+# renderers and the autohinter (the game's fonts are TrueType).
+trim_header() {
+  case "$1" in
+    libsdl2) printf '%s\n' '#define SDL_LEAN_AND_MEAN 1' '#define SDL_VIDEO_RENDER_SW 1' ;;
+    freetype) printf '#define FT_CONFIG_MODULES_H "%s"\n' "$cache/trim/ftmodule.h" ;;
+    ftmodule) printf 'FT_USE_MODULE( %s )\n' 'FT_Module_Class, autofit_module_class' \
+      'FT_Driver_ClassRec, tt_driver_class' 'FT_Module_Class, sfnt_module_class' \
+      'FT_Renderer_Class, ft_smooth_renderer_class' 'FT_Renderer_Class, ft_raster1_renderer_class' ;;
+  esac
+}
+
 # A library is rebuilt when what it is built from changes: its options and,
-# for Box2D, the settings header.
+# for Box2D, the settings header, for SDL and FreeType what trims them.
 stamp_of() {
   {
     lib_options "$1"
     if [ "$1" = box2d ]; then cat "$root/engine/physics/box2d_settings/b2_user_settings.h"; fi
+    trim_header "$1"
+    if [ "$1" = freetype ]; then trim_header ftmodule; fi
   } |
     sha256sum | cut -c1-16
 }
 
 build_libs() {
   local s dir
-  mkdir -p "$cache/box2d-settings"
+  mkdir -p "$cache/box2d-settings" "$cache/trim"
+  trim_header libsdl2 >"$cache/trim/sdl.h"
+  trim_header freetype >"$cache/trim/freetype.h"
+  trim_header ftmodule >"$cache/trim/ftmodule.h"
   cmp -s "$root/engine/physics/box2d_settings/b2_user_settings.h" "$cache/box2d-settings/b2_user_settings.h" ||
     cp "$root/engine/physics/box2d_settings/b2_user_settings.h" "$cache/box2d-settings/"
   for s in "${sources[@]}"; do
@@ -234,17 +259,15 @@ emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   >"$cache/configure-game.log" 2>&1 || { tail -30 "$cache/configure-game.log"; exit 1; }
 cmake --build "$build" --target plonkaroo >"$cache/build-game.log" 2>&1 ||
   { grep -E -A5 "error|FAILED" "$cache/build-game.log" | head -60; exit 1; }
-mkdir -p "$site"
-cp "$build/app/plonkaroo.js" "$build/app/plonkaroo.wasm" "$build/app/plonkaroo.data" \
-  "$root/web/index.html" "$site/"
-# Compressed once here; web/serve.py sends these to browsers that take gzip.
-for f in "$site"/index.html "$site"/plonkaroo.js "$site"/plonkaroo.wasm "$site"/plonkaroo.data; do
-  gzip -9 -n -k -f "$f"
-done
-raw=$(cat "$site"/index.html "$site"/plonkaroo.{js,wasm,data} | wc -c)
-packed_size=$(cat "$site"/index.html.gz "$site"/plonkaroo.{js,wasm,data}.gz | wc -c)
-log "game built in $((SECONDS - t_game)) s; the page is $site/index.html"
-for f in index.html plonkaroo.js plonkaroo.wasm plonkaroo.data; do
+# The page's folder: the page, the game, the web app's manifest, icons and
+# service worker, and gzip copies (web/site.py).
+cache_name=$(/usr/bin/python3 "$root/web/site.py" --game "$build/app" --web "$root/web" \
+  --icon "$root/packaging/com.example.plonkaroo.svg" --out "$site") || exit 1
+page=(index.html plonkaroo.js plonkaroo.wasm plonkaroo.data)
+raw=$(cd "$site" && cat "${page[@]}" | wc -c)
+packed_size=$(cd "$site" && cat "${page[@]/%/.gz}" | wc -c)
+log "game built in $((SECONDS - t_game)) s; the page is $site/index.html (offline cache $cache_name)"
+for f in "${page[@]}"; do
   printf '   %-16s %9d bytes, %9d gzip-compressed\n' "$f" "$(wc -c <"$site/$f")" "$(wc -c <"$site/$f.gz")"
 done
 log "to download: $packed_size bytes compressed ($raw bytes)"

@@ -29,12 +29,21 @@ class Server:
     as web/serve.py sends them."""
 
     def __init__(self, mounts):
-        mounts = sorted(mounts.items(), key=lambda m: -len(m[0]))
+        self.mounts = dict(mounts)
+        # Offline: every request is cut off unanswered, as with no network.
+        self.offline = False
+        server = self
 
         class Handler(serve.Handler):
+            def send_head(self):
+                if server.offline:
+                    self.close_connection = True
+                    return None
+                return super().send_head()
+
             def translate_path(self, path):
                 path = path.split("?", 1)[0].split("#", 1)[0]
-                for prefix, folder in mounts:
+                for prefix, folder in sorted(server.mounts.items(), key=lambda m: -len(m[0])):
                     if path.startswith(prefix):
                         rel = path[len(prefix):]
                         parts = [p for p in rel.split("/") if p not in ("", ".", "..")]
@@ -48,6 +57,10 @@ class Server:
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
+
+    def mount(self, prefix, folder):
+        """Serves `folder` at `prefix` from now on."""
+        self.mounts[prefix] = folder
 
     def url(self, path):
         return "http://127.0.0.1:%d%s" % (self.port, path)
@@ -76,14 +89,17 @@ class Browser:
     `profile` is the user data folder: the same folder again is the same
     browser coming back (its IndexedDB included)."""
 
-    def __init__(self, profile, width=1280, height=752):
+    def __init__(self, profile, width=1280, height=752, autoplay=True):
         self.profile = profile
         args = [find_chromium(), "--headless", "--remote-debugging-pipe",
                 "--user-data-dir=" + profile, "--window-size=%d,%d" % (width, height),
-                "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required",
+                "--enable-unsafe-swiftshader",
                 "--disable-gpu", "--no-first-run", "--no-default-browser-check",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-quic", "--mute-audio", "about:blank"]
+        # Sound without a gesture first, unless the test is of how it starts.
+        if autoplay:
+            args.insert(-1, "--autoplay-policy=no-user-gesture-required")
         # Chromium's sandbox does not start as root; a user keeps it.
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.insert(2, "--no-sandbox")
@@ -107,6 +123,7 @@ class Browser:
         self._reader.start()
         targets = self.call("Target.getTargets")["targetInfos"]
         page = next(t for t in targets if t["type"] == "page")
+        self.target = page["targetId"]
         self.session = self.call("Target.attachToTarget", targetId=page["targetId"],
                                  flatten=True)["sessionId"]
         for domain in ("Page", "Runtime"):

@@ -10,10 +10,13 @@ Serves build-web/ on 127.0.0.1 and checks, the way a player would meet them:
             its operations is tried in the page and comes back unchanged
   reload    a new browser on the same profile finds the progress file and the
             preferences the win wrote (IndexedDB survived)
-and prints what the page measured: the time from navigation to the first
-drawn frame, the frame work over the menu and over the level, and the bytes
-the page downloaded. Screenshots (browser and desktop) are left in the --out
-folder.
+then plays the page on an emulated phone by touch (tests/web/phone.py: the
+way into a level and a throw, the sound, hiding, the page's layout, the
+buttons' sizes, installing, offline and an update), and prints what the
+page measured: the time from navigation to the first drawn frame (also on a
+throttled phone profile), the frame work over the menu and over the level,
+and the bytes the page downloaded. Screenshots (browser and desktop) are
+left in the --out folder.
 
     run_test.py --site build-web --game build/app/plonkaroo --out build-web/test
 """
@@ -29,6 +32,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
+import phone  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CANVAS = (0, 0, 1280, 720)  # where the page puts the canvas in a 1280x752 view
@@ -130,13 +134,19 @@ def page_log(b):
     return "\n".join(b.evaluate("window.plonk ? plonk.log : []") or [])
 
 
+class _Skip(Exception):
+    pass
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", default=os.path.join(ROOT, "build-web"))
     ap.add_argument("--game", required=True, help="the desktop build's plonkaroo")
     ap.add_argument("--out", required=True)
     ap.add_argument("--timeout", type=float, default=120)
+    ap.add_argument("--phone-only", action="store_true", help="only the phone's checks")
     a = ap.parse_args()
+    phone.FRAME_PROBE_SOURCE = FRAME_PROBE
     os.makedirs(a.out, exist_ok=True)
 
     server = browser.Server({"/": a.site,
@@ -150,14 +160,16 @@ def main():
         try:
             fn()
             results.append((name, None))
-            print("[ pass ] %-7s %5.1f s" % (name, time.monotonic() - t0), flush=True)
+            print("[ pass ] %-13s %5.1f s" % (name, time.monotonic() - t0), flush=True)
         except Exception as e:  # noqa: BLE001 - every failure is reported, then counted
             results.append((name, e))
-            print("[ FAIL ] %-7s %s" % (name, e), flush=True)
+            print("[ FAIL ] %-13s %s" % (name, e), flush=True)
 
     b = browser.Browser(profile)
     b.before_load(FRAME_PROBE)
     try:
+        if a.phone_only:
+            raise _Skip()
         def alike(name, url, args):
             ref = desktop_screenshot(a.game, a.out, name, args)
             b.goto(server.url(url))
@@ -205,6 +217,8 @@ def main():
         check("level", level)
         check("win", win)
         check("workshop", workshop)
+    except _Skip:
+        pass
     finally:
         b.close()
 
@@ -227,7 +241,16 @@ def main():
         finally:
             b2.close()
 
-    check("reload", reload)
+    if not a.phone_only:
+        check("reload", reload)
+
+    run = phone.PhoneRun(server, a.site, a.game, a.out, a.timeout, figures)
+    try:
+        for name in ("play", "sound", "hide", "layout", "install", "offline", "update"):
+            check("phone " + name, getattr(run, name))
+    finally:
+        run.close()
+    check("phone first frame", lambda: phone.first_frame(server, a.timeout, figures))
     server.close()
     shutil.rmtree(profile, ignore_errors=True)
 

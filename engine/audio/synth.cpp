@@ -456,6 +456,54 @@ AudioClip MenuMusic(Canvas& c) {
     return Finish("menu_music", c, 0.5);
 }
 
+// The sling's rubber as it stretches: a few rubbing grains over a short
+// nasal tone, both higher at each step of the pull.
+AudioClip Creak(Canvas& c, int step, const char* name) {
+    const double f = 210 * std::pow(1.26, step - 1);
+    Noise noise(41 + static_cast<std::uint32_t>(step));
+    AddNote(c, {.length = 0.11,
+                .f0 = f,
+                .f1 = f * 1.12,
+                .amp = 0.45,
+                .attack = 0.01,
+                .decay = 0.05,
+                .partials = kSoftSquare});
+    for (int i = 0; i < 5; ++i)
+        AddNoise(c, noise,
+                 {.start = 0.008 + 0.017 * i,
+                  .length = 0.02,
+                  .centre0 = f * 6,
+                  .q = 5,
+                  .amp = 0.35,
+                  .attack = 0.001,
+                  .decay = 0.006});
+    return Finish(name, c, 0.32);
+}
+AudioClip Creak1(Canvas& c) {
+    return Creak(c, 1, "creak1");
+}
+AudioClip Creak2(Canvas& c) {
+    return Creak(c, 2, "creak2");
+}
+AudioClip Creak3(Canvas& c) {
+    return Creak(c, 3, "creak3");
+}
+AudioClip Creak4(Canvas& c) {
+    return Creak(c, 4, "creak4");
+}
+
+// A release too short to throw: a soft, falling thud of loose rubber.
+AudioClip Slack(Canvas& c) {
+    AddNote(c, {.length = 0.16,
+                .f0 = 240,
+                .f1 = 150,
+                .amp = 0.8,
+                .attack = 0.008,
+                .decay = 0.06,
+                .partials = kMellow});
+    return Finish("slack", c, 0.25);
+}
+
 // Each clip's recipe draws into a canvas of the clip's length, known
 // without drawing it (a silent world needs only the length).
 struct Entry {
@@ -471,7 +519,9 @@ const Entry kClips[] = {
     {"coin", Coin, 0.5, false},       {"coins", Coins, 1.0, false},
     {"rattle", Rattle, 2.0, false},   {"fail", Fail, 1.15, false},
     {"success", Success, 1.1, false}, {"menu_music", MenuMusic, 16 * kMusicBeat, true},
-    {"tick", Tick, 0.09, false},
+    {"tick", Tick, 0.09, false},      {"creak1", Creak1, 0.12, false},
+    {"creak2", Creak2, 0.12, false},  {"creak3", Creak3, 0.12, false},
+    {"creak4", Creak4, 0.12, false},  {"slack", Slack, 0.17, false},
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ class SoundManager : public eng::Component {
     // Sets the menu music's volume; the main menu fills it when it wakes.
     static Route<float> Music;
 
-    // The effect clips by cue index (see the operations); at least 12.
+    // The effect clips by cue index (see the operations); at least 17.
     std::vector<eng::AudioClipRef> audioClips;
 
     void LevelFailed() { Play(0); }
@@ -37,6 +37,13 @@ class SoundManager : public eng::Component {
     void PlayCoinCollectionSound() { Play(9); }
     void TurnWheelSound() { Play(10); }
     void CountdownTick() { Play(11); }
+    // The sling's creak as a pull passes each step of the throwing range,
+    // step 1 (the throw distance) to 4 (the reach), higher each step.
+    void Creak(int step) {
+        if (step >= 1 && step <= 4) Play(11 + static_cast<std::size_t>(step));
+    }
+    // A release too short to throw: the ball slides back.
+    void SlackRelease() { Play(16); }
 
     // The switches as stored (1 = on), read and written only here. A key
     // not stored yet counts as `whenAbsent`.

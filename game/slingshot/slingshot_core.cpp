@@ -14,6 +14,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/graphic.h"
@@ -39,6 +40,18 @@ constexpr int kDots = 4;
 // tenth of that with Shift.
 constexpr float kKeyStep = kReach / 48;
 constexpr float kFineKeyStep = kKeyStep / 10;
+// The look of a pull that throws: from orange just past the throw distance
+// to red at the reach, the bands thinning as they stretch.
+constexpr eng::Color kTautFrom{0.96f, 0.58f, 0.12f, 1};
+constexpr eng::Color kTautTo{0.86f, 0.14f, 0.10f, 1};
+constexpr float kTautWidthFrom = 0.85f, kTautWidthTo = 0.6f;  // of the rest width
+constexpr float kDimDots = 0.4f;  // the aim dots' alpha while a release would not throw
+constexpr int kCreaks = 4;
+
+eng::Color Mix(eng::Color a, eng::Color b, float t) {
+    return {eng::Lerp(a.r, b.r, t), eng::Lerp(a.g, b.g, t), eng::Lerp(a.b, b.b, t),
+            eng::Lerp(a.a, b.a, t)};
+}
 
 }  // namespace
 
@@ -56,7 +69,11 @@ void SlingshotCore::Start() {
     }
     Vec3 l = left->transform().position();
     Vec3 r = right->transform().position();
-    if (auto* b1 = SlingshotLineRenderer1.get()) b1->SetPosition(0, l);
+    if (auto* b1 = SlingshotLineRenderer1.get()) {
+        b1->SetPosition(0, l);
+        restWidth_ = b1->width;
+        restColor_ = b1->color;
+    }
     if (auto* b2 = SlingshotLineRenderer2.get()) b2->SetPosition(0, r);
     SlingshotMiddleVector = {(l.x + r.x) / 2, (l.y + r.y) / 2, 0};
 }
@@ -211,6 +228,10 @@ void SlingshotCore::ReleaseStep() {
         return;
     }
     HideDots();
+    if (!slackCued_) {
+        slackCued_ = true;
+        if (SoundManager* sound = SoundManager::Instance.get()) sound->SlackRelease();
+    }
     Object* wait = BirdWaitPosition.get();
     if (!wait) return;
     // Until the first of these return tweens ends the state stays pulling, so
@@ -240,6 +261,8 @@ void SlingshotCore::InitializeBird() {
     if (bird && wait) bird->transform().SetPosition(wait->transform().position());
     slingshotState = SlingshotState::Idle;
     letGo_ = false;
+    creakStep_ = 0;
+    slackCued_ = false;
     SetSlingshotLineRenderersActive(true);
 }
 
@@ -249,6 +272,40 @@ void SlingshotCore::DisplaySlingshotLineRenderers() {
     Vec3 p = bird->transform().position();
     if (auto* b1 = SlingshotLineRenderer1.get()) b1->SetPosition(1, p);
     if (auto* b2 = SlingshotLineRenderer2.get()) b2->SetPosition(1, p);
+    ShowPull();
+}
+
+int SlingshotCore::PullSteps(float d) const {
+    // The first step is the throw distance itself (a release there would
+    // throw), the last the reach.
+    if (!(d > kThrowDistance)) return 0;
+    float range = kReach - kThrowDistance;
+    int steps =
+        1 + static_cast<int>(std::floor((d - kThrowDistance) / range * (kCreaks - 1) + 1e-3f));
+    return std::min(steps, kCreaks);
+}
+
+void SlingshotCore::ShowPull() {
+    Object* bird = BirdToThrow.get();
+    if (!bird || restWidth_ <= 0) return;
+    float d = eng::Distance(SlingshotMiddleVector, bird->transform().position());
+    bool throws = d > kThrowDistance;
+    float t = std::clamp((d - kThrowDistance) / (kReach - kThrowDistance), 0.0f, 1.0f);
+    for (auto* band : {SlingshotLineRenderer1.get(), SlingshotLineRenderer2.get()}) {
+        if (!band) continue;
+        band->color = throws ? Mix(kTautFrom, kTautTo, t) : restColor_;
+        band->width = throws ? restWidth_ * eng::Lerp(kTautWidthFrom, kTautWidthTo, t) : restWidth_;
+    }
+    int n = std::min<int>(kDots, static_cast<int>(temp.size()));
+    for (int k = 0; k < n; ++k)
+        if (Object* dot = temp[static_cast<std::size_t>(k)].get())
+            if (auto* r = dot->GetComponent<eng::SpriteRenderer>())
+                r->color.a = throws ? 1 : kDimDots;
+    if (slingshotState != SlingshotState::UserPulling) return;
+    int steps = PullSteps(d);
+    if (steps > creakStep_)
+        if (SoundManager* sound = SoundManager::Instance.get()) sound->Creak(steps);
+    creakStep_ = steps;
 }
 
 void SlingshotCore::SetSlingshotLineRenderersActive(bool active) {

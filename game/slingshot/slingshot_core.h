@@ -90,8 +90,20 @@ class SlingshotCore : public eng::Component {
     eng::Vec3 PointerWorld() const;
     bool PointerOverScreenUi() const;
 
+    // How the sling shows whether a release would throw: the bands as the
+    // scene draws them (slack) up to the throw distance, then tighter and
+    // warmer with the pull; the aim dots dim until then; a creak at each
+    // quarter of the throwing range, higher each time, and a soft cue for a
+    // release that only lets the ball slide back.
+    void ShowPull();
+    int PullSteps(float d) const;
+
     eng::Vec3 SlingshotMiddleVector;
     float power = 14;
+    float restWidth_ = 0;  // the bands as the scene draws them
+    eng::Color restColor_;
+    int creakStep_ = 0;       // creaks sounded in this pull
+    bool slackCued_ = false;  // the slide-back cue sounded for this release
 
     enum class PullBy { Pointer, Stick, Keys };
     PullBy pullBy_ = PullBy::Pointer;

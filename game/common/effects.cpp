@@ -6,6 +6,8 @@
 #include "engine/core/world.h"
 #include "engine/input/controls.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "game/common/motion.h"
 
@@ -71,10 +73,51 @@ void Twinkle::Reflect(eng::TypeBuilder<Twinkle>& t) {
         .Field("autoDestroy", &Twinkle::autoDestroy);
 }
 
+namespace {
+constexpr float kHintSeconds = 1.1f;  // one pull of the hand
+// The arrow's own drawing runs from its top right to its bottom left.
+constexpr float kArrowDrawnAngle = -135;
+constexpr float kArrowAhead = 70;         // canvas units past the pull's end
+constexpr eng::Vec2 kFingertip{-14, 38};  // from the hand picture's middle
+}  // namespace
+
 void DragHint::Start() {
+    if (onBall) {
+        FollowBall();
+        return;
+    }
     if (Object* h = hand.get()) {
         eng::Vec2 from = h->transform().anchoredPosition();
-        eng::tweens::AnchorPos(*h, from + pull, 1.1).SetEase(eng::Ease::InOutSine).SetLoops(-1);
+        eng::tweens::AnchorPos(*h, from + pull, kHintSeconds)
+            .SetEase(eng::Ease::InOutSine)
+            .SetLoops(-1);
+    }
+}
+
+void DragHint::FollowBall() {
+    Object* h = hand.get();
+    eng::Camera* cam = eng::Camera::main();
+    eng::Transform* parent = h ? h->transform().parent() : nullptr;
+    eng::Canvas* canvas = parent ? eng::Canvas::Of(*parent) : nullptr;
+    if (!h || !cam || !canvas) return;
+    eng::Affine toLocal = canvas->LocalToScreen(*parent).Inverse();
+    auto local = [&](eng::Vec2 world) {
+        return toLocal.Apply(cam->WorldToScreenPoint({world.x, world.y, 0}).xy());
+    };
+    eng::Vec2 from = local(ball), to = local(ball + worldPull);
+    // Out along the pull and back to the start, easing at both ends.
+    float k = 0.5f - 0.5f * std::cos(phase_ / kHintSeconds * eng::kPi);
+    // The fingertip, not the middle of the picture, touches the ball.
+    eng::Vec2 at = from + (to - from) * k - kFingertip;
+    h->transform().SetAnchoredPosition(at);
+    if (Object* a = arrow.get()) {
+        eng::Vec2 d = to - from;
+        float length = d.Length();
+        float angle = std::atan2(d.y, d.x) * eng::kRad2Deg;
+        // Just past the end of the pull, pointing the way the hand goes.
+        eng::Vec2 ahead = length > 0 ? d / length : eng::Vec2{-1, 0};
+        a->transform().SetAnchoredPosition(to + ahead * kArrowAhead);
+        a->transform().SetLocalRotation(angle - kArrowDrawnAngle);
     }
 }
 
@@ -82,12 +125,23 @@ void DragHint::Update() {
     // Gone with the first pull, whichever device makes it.
     using eng::Controls;
     if (eng::Input::GetMouseButtonDown(0) || Controls::LeftStick().Length() > 0 ||
-        Controls::DirectionKeys().Length() > 0)
+        Controls::DirectionKeys().Length() > 0) {
         eng::Destroy(&gameObject());
+        return;
+    }
+    if (onBall) {
+        phase_ = std::fmod(phase_ + static_cast<float>(eng::DeltaTime()), 2 * kHintSeconds);
+        FollowBall();
+    }
 }
 
 void DragHint::Reflect(eng::TypeBuilder<DragHint>& t) {
-    t.Field("hand", &DragHint::hand).Field("pull", &DragHint::pull);
+    t.Field("hand", &DragHint::hand)
+        .Field("pull", &DragHint::pull)
+        .Field("onBall", &DragHint::onBall)
+        .Field("ball", &DragHint::ball)
+        .Field("worldPull", &DragHint::worldPull)
+        .Field("arrow", &DragHint::arrow);
 }
 
 PLONK_REGISTER(ShardBurst)

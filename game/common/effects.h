@@ -58,10 +58,20 @@ class DragHint : public eng::Component {
   public:
     eng::Handle<eng::Object> hand;  // moves along the pull, over and over
     eng::Vec2 pull{-90, -60};       // canvas units, from the hand's start
+    // Set by the play scene: the hand goes from the ball (world point
+    // `ball`) along `worldPull` (world units), wherever the camera and the
+    // window put them; the arrow beside it points the same way.
+    bool onBall = false;
+    eng::Vec2 ball, worldPull;
+    eng::Handle<eng::Object> arrow;
 
     void Start() override;
     void Update() override;
     static void Reflect(eng::TypeBuilder<DragHint>& t);
+
+  private:
+    void FollowBall();
+    float phase_ = 0;
 };
 
 }  // namespace game

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/storage/json_file.h"
 #include "engine/storage/prefs.h"
 #include "game/common/ui_util.h"
 #include "game/common/wiring.h"
@@ -59,6 +61,28 @@ void GameManager::Start() {
     // The panel that led here was unloaded with the previous scene.
     if (StackManager* stack = StackManager::Instance.get())
         if (Object* panel = stack->Pop().get()) eng::Destroy(panel);
+}
+
+bool GameManager::HintPull(eng::Vec2& pull) const {
+    GameProcess* builder = GameProcess::instance.get();
+    int level = builder ? builder->LevelNumber : 0;
+    if (level < 1) return false;
+    eng::JsonRead read = eng::ReadJsonFile(eng::AssetRoot() / "level_hints.json");
+    if (read.status != eng::JsonRead::Status::Ok) {
+        eng::Log::Warn("LEVEL", read.why.empty() ? "no level_hints.json" : read.why);
+        return false;
+    }
+    const nlohmann::json* pulls =
+        read.doc.is_object() && read.doc.contains("pulls") ? &read.doc["pulls"] : nullptr;
+    if (!pulls || !pulls->is_array() || static_cast<int>(pulls->size()) < level) return false;
+    const nlohmann::json& p = (*pulls)[static_cast<std::size_t>(level - 1)];
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+        eng::Log::Warn("LEVEL", "level_hints.json: pull " + std::to_string(level) +
+                                    " is not a pair of numbers");
+        return false;
+    }
+    pull = {p[0].get<float>(), p[1].get<float>()};
+    return true;
 }
 
 SlingshotCore* GameManager::Slingshot() const {

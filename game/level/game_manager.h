@@ -54,6 +54,9 @@ class GameManager : public PlayController {
     void AnimateBirdToSlingshot() override;
     void OnCameraHome() override { FlightOver(); }
     void OnNoCameraToBringBack() override { FlightOver(); }
+    // A campaign level's hint shows the first pull of its stored solution
+    // (assets/level_hints.json).
+    bool HintPull(eng::Vec2& pull) const override;
 
   private:
     // A rewarded video asked for by the lose pop-up paid: the level goes on.

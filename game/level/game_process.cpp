@@ -58,6 +58,7 @@ void GameProcess::ReadLevel(int level) {
         eng::Log::Warn("LEVEL", "no layout for level " + std::to_string(level));
         return;
     }
+    LevelNumber = level;
     Build(Spawn(LevelList[static_cast<std::size_t>(level - 1)].path),
           LevelList[static_cast<std::size_t>(level - 1)].path);
 }
@@ -141,6 +142,7 @@ void GameProcess::Reflect(eng::TypeBuilder<GameProcess>& t) {
         .Field("RemainingBird", &GameProcess::RemainingBird)
         .Field("Parent", &GameProcess::Parent)
         .Field("LevelList", &GameProcess::LevelList)
+        .Property("LevelNumber", [](const GameProcess& g) { return g.LevelNumber; })
         .Property("SelectedPig", [](const GameProcess& g) { return g.SelectedPig; })
         .Property("OnOffPig", [](const GameProcess& g) { return g.OnOffPig; })
         .Property("RotateObjectNearPig", [](const GameProcess& g) { return g.RotateObjectNearPig; })

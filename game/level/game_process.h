@@ -43,6 +43,7 @@ class GameProcess : public eng::Component {
         eng::MakeList<eng::Handle<eng::Object>>();
     eng::Handle<eng::Object> Parent;          // where the layout goes
     std::vector<eng::TemplateRef> LevelList;  // element k - 1 is level k
+    int LevelNumber = 0;                      // the campaign level built; 0: none, or a layout
 
     // Builds level `level` (1-based).
     void ReadLevel(int level);

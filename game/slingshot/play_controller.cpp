@@ -3,6 +3,8 @@
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "game/common/effects.h"
+#include "game/common/motion.h"
 #include "game/common/ui_util.h"
 #include "game/services/settings_manager.h"
 #include "game/services/sound_manager.h"
@@ -86,6 +88,12 @@ void PlayController::AnimateCameraToStartPosition() {
     double duration =
         eng::Distance(cam->transform().position().xy(), follow->StartingPosition.xy()) / 10;
     if (duration == 0) duration = 0.1;
+    if (ReduceMotion()) {
+        // No pan across the field: a cut home, and the next ball at the
+        // usual time.
+        follow->IsFollowing = false;
+        cam->transform().SetPosition(kCameraHome);
+    }
     Handle<PlayController> self(this);
     eng::tweens::Move(cam->gameObject(), kCameraHome, duration).OnComplete([self] {
         if (PlayController* c = self.get()) c->OnCameraHome();
@@ -93,7 +101,16 @@ void PlayController::AnimateCameraToStartPosition() {
 }
 
 void PlayController::ShowDragToStart() {
-    OpenPanel("GamePlay/TapToStart", "ShowDragToStart", PopupParent(), true);
+    Object* panel = OpenPanel("GamePlay/TapToStart", "ShowDragToStart", PopupParent(), true);
+    eng::Vec2 pull;
+    auto* hint = panel ? panel->GetComponent<DragHint>() : nullptr;
+    SlingshotCore* sling = Slingshot();
+    Object* wait = sling ? sling->BirdWaitPosition.get() : nullptr;
+    if (!hint || !wait || !HintPull(pull)) return;
+    hint->onBall = true;
+    hint->ball = wait->transform().position().xy();
+    hint->worldPull = pull;
+    hint->arrow = panel->Find("Arrow");
 }
 
 void PlayController::CreateSettingPanel() {

@@ -56,6 +56,9 @@ class PlayController : public eng::Component {
     virtual void OnCameraHome() = 0;
     // There is no camera or no follower to bring back; the default waits.
     virtual void OnNoCameraToBringBack() {}
+    // The pull the drag hint shows, in world units from the wait point;
+    // false: the hint's own drawing, not tied to the ball.
+    virtual bool HintPull(eng::Vec2& /*pull*/) const { return false; }
 
     // Listens to the slingshot's throws (once, however often it is called).
     void ListenToThrows();

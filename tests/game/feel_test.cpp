@@ -83,6 +83,129 @@ TEST_P(ShotTrailIn, TheLastShotStaysDrawnAsDotsUntilTheNextBallFlies) {
 INSTANTIATE_TEST_SUITE_P(Scenes, ShotTrailIn, ::testing::Values("1", "Score"));
 
 // ============================================================================
+// The sling tells, while pulling, whether a release will throw.
+// ============================================================================
+
+// The band centre; a pull point `d` from it, 10 degrees below the line back.
+constexpr float kCentreX = -6, kCentreY = -1.784f;
+std::string PullTo(float d) {
+    const float a = 10 * 3.14159265f / 180;
+    return "wmove " + std::to_string(kCentreX - d * std::cos(a)) + " " +
+           std::to_string(kCentreY - d * std::sin(a)) + "\nframes 2\n";
+}
+
+struct Pull {
+    std::string name;
+    std::vector<float> path;          // the pull's distances from the centre, in turn
+    bool throws;                      // a release at the last one throws
+    std::vector<std::string> creaks;  // the creaks heard on the way, in order
+};
+
+void PrintTo(const Pull& p, std::ostream* os) {
+    *os << p.name;
+}
+
+std::vector<std::string> ClipsLike(const Json& dump, std::string_view prefix) {
+    std::vector<std::string> out;
+    for (const Json& c : dump["cues"])
+        if (c["clip"].get<std::string>().starts_with(prefix)) out.push_back(c["clip"]);
+    return out;
+}
+
+struct SlingIn : ::testing::TestWithParam<std::tuple<const char*, Pull>> {};
+
+TEST_P(SlingIn, ShowsWhetherAReleaseWillThrow) {
+    const auto& [scene, pull] = GetParam();
+    GameRun run(scene);
+    std::string s = std::string(kBallArrives) + "wait 0.9\ndump @rest\nwpress -6 -1.82\nframes 1\n";
+    for (float d : pull.path) s += PullTo(d);
+    s += "dump @pulled\nrelease\nframes 1\ndump @released\nwait 0.5\ndump @after\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+
+    const Json& pulled = run.Dump("pulled");
+    const Json* rest = Comp(Obj(run.Dump("rest"), "Slingshot/Band1"), "LineRenderer");
+    for (const char* band : {"Slingshot/Band1", "Slingshot/Band2"}) {
+        SCOPED_TRACE(band);
+        const Json* b = Comp(Obj(pulled, band), "LineRenderer");
+        ASSERT_TRUE(b && rest);
+        if (pull.throws) {
+            EXPECT_LT((*b)["width"].get<float>(), (*rest)["width"].get<float>()) << "tight";
+            EXPECT_NE((*b)["color"], (*rest)["color"]) << "coloured with the pull";
+            EXPECT_GT((*b)["color"][0].get<float>(), 0.8f) << "warm: orange to red";
+        } else {
+            EXPECT_EQ((*b)["width"], (*rest)["width"]) << "slack, as at rest";
+            EXPECT_EQ((*b)["color"], (*rest)["color"]);
+        }
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const Json* dot = Obj(pulled, "Slingshot/Dots/Dot" + std::to_string(i));
+        ASSERT_TRUE(Active(dot)) << i;
+        float alpha = (*Comp(dot, "SpriteRenderer"))["color"][3];
+        if (pull.throws) {
+            EXPECT_EQ(alpha, 1.0f) << "dot " << i << " bright";
+        } else {
+            EXPECT_LT(alpha, 0.6f) << "dot " << i << " dim";
+        }
+    }
+    EXPECT_EQ(ClipsLike(pulled, "creak"), pull.creaks);
+
+    const Json& released = run.Dump("released");
+    EXPECT_EQ(Cues(released, "whoosh").size(), pull.throws ? 1u : 0u);
+    EXPECT_EQ(Cues(run.Dump("after"), "slack").size(), pull.throws ? 0u : 1u)
+        << "a short soft cue, once, for a release that does not throw";
+    EXPECT_EQ(ClipsLike(run.Dump("after"), "creak"), pull.creaks) << "no creak on the way back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pulls, SlingIn,
+    ::testing::Combine(
+        ::testing::Values("1", "Score"),
+        ::testing::Values(Pull{"Short", {0.6f}, false, {}},
+                          // Exactly the throw distance does not throw, so nothing tells of one.
+                          Pull{"JustShort", {0.5f, 0.99f}, false, {}},
+                          Pull{"JustPast", {0.5f, 1.03f}, true, {"creak1"}},
+                          // Out step by step to the reach (and past it, held there): a creak
+                          // at each step, each higher.
+                          Pull{"ToTheReach",
+                               {0.9f, 1.02f, 1.08f, 1.15f, 1.2f, 3.0f},
+                               true,
+                               {"creak1", "creak2", "creak3", "creak4"}},
+                          // Past the throw distance, back inside it: slack again, and the
+                          // next stretch creaks again.
+                          Pull{"OutAndBack", {1.1f, 0.8f}, false, {"creak2"}},
+                          Pull{"OutBackOut", {1.1f, 0.8f, 1.05f}, true, {"creak2", "creak1"}})),
+    [](const auto& p) {
+        return std::string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+    });
+
+// The four aim dots stay four and where they were, and grow along the line:
+// the nearest the smallest.
+TEST(AimDots, GrowAlongTheLine) {
+    for (const char* scene : {"1", "Score"}) {
+        SCOPED_TRACE(scene);
+        GameRun run(scene);
+        ASSERT_EQ(run.Play(std::string(kBallArrives) + "wait 0.9\nwpress -6 -1.82\nframes 1\n" +
+                           PullTo(1.2f) + "dump @pulled\n"),
+                  app::kExitOk)
+            << run.errors();
+        const Json& pulled = run.Dump("pulled");
+        float lastSize = 0, lastX = 0;
+        for (int i = 1; i <= 4; ++i) {
+            const Json* dot = Obj(pulled, "Slingshot/Dots/Dot" + std::to_string(i));
+            ASSERT_TRUE(Active(dot)) << i;
+            float size = (*Comp(dot, "SpriteRenderer"))["size"][0];
+            EXPECT_GT(size, lastSize) << "dot " << i;
+            if (i > 1) {
+                EXPECT_GT(X(dot), lastX) << "dot " << i << " farther along";
+            }
+            lastSize = size;
+            lastX = X(dot);
+        }
+        EXPECT_GE(lastSize, 0.4f) << "the farthest dot reads at a glance";
+    }
+}
+
+// ============================================================================
 // A burst: the shake of the picture, the shards.
 // ============================================================================
 
@@ -108,7 +231,12 @@ TEST(Burst, ShakesThePictureButNeverMovesTheCameraOrTheBall) {
         SCOPED_TRACE(i);
         const Json& a = shaken.Dump("f" + std::to_string(i));
         const Json& b = still.Dump("f" + std::to_string(i));
-        EXPECT_EQ((*Obj(a, "Main Camera"))["position"], (*Obj(b, "Main Camera"))["position"]);
+        // The camera follows the same, until reduced motion cuts it home
+        // where the other pans back.
+        const Json& stillAt = (*Obj(b, "Main Camera"))["position"];
+        if (stillAt != Json::array({0.0, 0.0, -10.0})) {
+            EXPECT_EQ((*Obj(a, "Main Camera"))["position"], stillAt);
+        }
         EXPECT_EQ(Component(b, "Camera")["drawOffset"], Json::array({0.0, 0.0}));
         const Json* ballA = Obj(a, "redBird");
         const Json* ballB = Obj(b, "redBird");
@@ -212,6 +340,42 @@ TEST(ReducedMotion, TheFlagStoresItAndTheSwitchTurnsItOff) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ((*label)["text"], "Reduced motion: on");
     EXPECT_EQ(run.Dump("end")["prefs"]["ReduceMotion"], 0);
+}
+
+// After a throw the camera comes back to the slingshot: a pan across the
+// field, or with reduced motion a cut, in both play scenes; the next ball
+// comes at the same moment either way.
+TEST(ReducedMotion, TheCameraCutsHomeInsteadOfPanning) {
+    for (const char* scene : {"1", "Score"}) {
+        SCOPED_TRACE(scene);
+        std::vector<std::vector<float>> xs(2);
+        std::vector<Json> last(2);
+        for (int reduced = 0; reduced < 2; ++reduced) {
+            GameRun run(scene);
+            run.reduceMotion = reduced == 1;
+            std::string s = std::string(kBallArrives) + std::string(kThrowFar);
+            for (int i = 0; i < 150; ++i) s += "frames 2\ndump @f" + std::to_string(i) + "\n";
+            ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+            for (int i = 0; i < 150; ++i)
+                xs[reduced].push_back(X(Obj(run.Dump("f" + std::to_string(i)), "Main Camera")));
+            last[reduced] = run.Dump("f149");
+        }
+        auto panned = [](const std::vector<float>& x) {
+            int between = 0;  // frames on the way back, neither followed out nor home
+            for (std::size_t i = 1; i < x.size(); ++i)
+                if (x[i] < x[i - 1] - 1e-4f && x[i] > 1e-4f) ++between;
+            return between;
+        };
+        ASSERT_GT(*std::max_element(xs[0].begin(), xs[0].end()), 3.0f) << "the camera followed";
+        EXPECT_GT(panned(xs[0]), 5) << "the usual return is a pan";
+        EXPECT_EQ(panned(xs[1]), 0) << "with reduced motion, a cut";
+        EXPECT_NEAR(xs[1].back(), 0.0f, 1e-4f);
+        // The next ball waits at the slingshot at the same time.
+        for (const char* state : {"slingshotState"}) {
+            const char* type = std::string(scene) == "1" ? "SlingShot" : "SlingShotScore";
+            EXPECT_EQ(Component(last[0], type)[state], Component(last[1], type)[state]);
+        }
+    }
 }
 
 // Coins won count up on the menu's label; with reduced motion they show at

@@ -256,6 +256,51 @@ std::vector<Solution> FirstSolutionOfEachLevel() {
 INSTANTIATE_TEST_SUITE_P(Stored, FirstThrowByKeys, testing::ValuesIn(FirstSolutionOfEachLevel()),
                          PrintSolution);
 
+// Each level's drag hint shows, from the ball, the pull of the first throw
+// of one of the level's stored solutions: a pull known to burst a pot.
+class DragHintOf : public LevelSolution {};
+
+TEST_P(DragHintOf, ShowsAStoredFirstPull) {
+    const Solution& s = GetParam();
+    std::vector<Throw> firsts;
+    for (const auto& other : StoredSolutions()) {
+        if (other.level != s.level) continue;
+        std::optional<Throw> first;
+        Rewrite(Read(other.script), [&](Throw t) {
+            if (!first) first = t;
+            return std::string();
+        });
+        ASSERT_TRUE(first) << other.script;
+        firsts.push_back(*first);
+    }
+    std::string script = "pref Level \"" + std::to_string(s.level) + "\"\nframes 3\n";
+    ASSERT_NO_FATAL_FAILURE(PlayLevel(dir_, s, script));
+    auto j = nlohmann::json::parse(Read(dir_ / "end.json"));
+    const nlohmann::json* hint = nullptr;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
+        for (const auto& c : node["components"])
+            if (c["type"] == "DragHint") hint = &c;
+        for (const auto& c : node["children"]) walk(c);
+    };
+    for (const auto& root : j["scene"]["objects"]) walk(root);
+    ASSERT_NE(hint, nullptr) << "the level shows its drag hint";
+    ASSERT_EQ((*hint)["onBall"], true) << "from the ball itself";
+    // The ball waits where the solutions press it.
+    const float ballX = (*hint)["ball"][0], ballY = (*hint)["ball"][1];
+    EXPECT_NEAR(ballX, -6.0f, 1e-4f);
+    EXPECT_NEAR(ballY, -1.82f, 1e-4f);
+    const float px = (*hint)["worldPull"][0], py = (*hint)["worldPull"][1];
+    bool shown = false;
+    for (const Throw& t : firsts)
+        shown =
+            shown || (std::fabs(ballX + px - t.x) < 1e-3f && std::fabs(ballY + py - t.y) < 1e-3f);
+    EXPECT_TRUE(shown) << "level " << s.level << ": the hint pulls to (" << ballX + px << ", "
+                       << ballY + py << "), which no stored solution throws first";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, DragHintOf, testing::ValuesIn(FirstSolutionOfEachLevel()),
+                         PrintSolution);
+
 // Each level has at least one stored solution, and a level with several pots
 // has as many solutions as there are orders of its pots (the solutions were
 // chosen so that each covers a different order).

@@ -62,6 +62,7 @@ int TargetsBursting(eng::World& world) {
 void ResultScreen::Start() {
     Instance.FillIfEmpty(this);
     AdManager::KeepPlaying.FillIfEmpty(this, &ResultScreen::KeepPlaying);
+    AdManager::KeepPlayingSkipped.FillIfEmpty(this, &ResultScreen::VideoClosedEarly);
 }
 
 void ResultScreen::OnDestroy() {
@@ -138,6 +139,8 @@ void ResultScreen::ShowResult() {
     if (stack) stack->Push(popup);
 
     int score = ShownScore() + TargetsBursting(gameObject().world());
+    // The label says what the result says, not only once the bursts end.
+    if (g) SetText(g->Result.get(), std::to_string(score));
     ScoreManager* scores = ScoreManager::instace.get();
     if (scores && score > scores->GetCurrentHighScore()) scores->SmashCoconut(score);
     int best = scores ? scores->GetCurrentHighScore() : score;
@@ -161,7 +164,17 @@ void ResultScreen::ShowVideoOffer() {
     if (Object* watch = popup->Find("Content/Panel/Watch Ad"))
         if (auto* b = watch->GetComponent<eng::Button>()) b->interactable = !IsAdWatched && loaded;
     // Once used, the button says enough; before, the player is told why.
-    if (Object* line = popup->Find("Content/No Video")) line->SetActive(!IsAdWatched && !loaded);
+    if (Object* line = popup->Find("Content/No Video")) {
+        line->SetActive(!IsAdWatched && !loaded);
+        // Closed early, the video comes back: the player may try again.
+        if (IsVideoClosedEarly && !loaded)
+            SetText(line, eng::Tx("The video was closed before its end: press Keep going again"));
+    }
+}
+
+void ResultScreen::VideoClosedEarly() {
+    IsVideoClosedEarly = true;
+    ShowVideoOffer();
 }
 
 void ResultScreen::GoHome() {
@@ -223,6 +236,7 @@ void ResultScreen::Reflect(eng::TypeBuilder<ResultScreen>& t) {
         .Field("IsTimerStart", &ResultScreen::IsTimerStart)
         .Field("IsGameOver", &ResultScreen::IsGameOver)
         .Field("IsAdWatched", &ResultScreen::IsAdWatched)
+        .Field("IsVideoClosedEarly", &ResultScreen::IsVideoClosedEarly)
         .Property("WinningScreen", [](const ResultScreen& r) { return r.WinningScreen; })
         .Method("StartTimer", &ResultScreen::StartTimer)
         .Method("StopTimer", &ResultScreen::StopTimer)

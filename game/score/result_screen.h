@@ -10,8 +10,10 @@
 // While the quit question or a panel (the settings) covers play, the
 // countdown holds, so a game never ends under another panel. A target whose
 // burst is running as the time runs out counts in the result, as it does on
-// the score label when the burst ends. Watch Ad looks disabled, with a line
-// saying so, while no video is loaded.
+// the score label when the burst ends, and the label shows it at once. Watch
+// Ad looks disabled, with a line saying so, while no video is loaded; after a
+// video closed before its end the line says that instead, and that Watch Ad
+// (Keep going) can be pressed again.
 //
 // The keep-playing request on the panel stack is raised only when a video is
 // actually shown, and withdrawn when the scene is left, so a later video
@@ -36,13 +38,16 @@ class ResultScreen : public eng::Component {
     bool IsTimerStart = false;
     bool IsGameOver = false;  // while set the countdown cannot be restarted
     eng::Handle<eng::Object> WinningScreen;
-    bool IsAdWatched = false;  // keep playing was used in this game
+    bool IsAdWatched = false;         // keep playing was used in this game
+    bool IsVideoClosedEarly = false;  // a keep-playing video closed before its reward
 
     // Refills and starts the countdown, unless the game is over.
     void StartTimer();
     void StopTimer();
     // After a rewarded video watched to its reward: the game goes on.
     void KeepPlaying();
+    // The keep-playing video closed before its reward: another may be watched.
+    void VideoClosedEarly();
 
     void Start() override;
     void Update() override;

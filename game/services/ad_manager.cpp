@@ -22,6 +22,7 @@ Route<> AdManager::ContinueLevel;
 Route<> AdManager::KeepPlaying;
 Route<> AdManager::MenuVideoWatched;
 Route<> AdManager::MenuVideoSkipped;
+Route<> AdManager::KeepPlayingSkipped;
 eng::PerThread<std::shared_ptr<eng::ads::RewardBasedVideoAd>> AdManager::rewardBasedVideo;
 eng::PerThread<std::atomic<bool>> AdManager::isAdWatched;
 eng::PerThread<std::atomic<bool>> AdManager::isAdSkipped;
@@ -210,6 +211,7 @@ void AdManager::Dispatch() {
             stack->IsContinueToGame = false;
         } else if (stack && stack->IsKeepPlaying) {
             stack->IsKeepPlaying = false;
+            KeepPlayingSkipped();
         } else {
             MenuVideoSkipped();
         }

@@ -45,6 +45,8 @@ class AdManager : public eng::Component {
     // (MenuHandler) and the menu's answer to a skipped one.
     static Route<> ContinueLevel;
     static Route<> KeepPlaying;
+    // Score mode's keep playing, when its video closed before the reward.
+    static Route<> KeepPlayingSkipped;
     static Route<> MenuVideoWatched;
     static Route<> MenuVideoSkipped;
 

@@ -302,6 +302,7 @@ TEST(ScoreResult, ATargetBurstingAsTheTimeRunsOutCountsInTheResultAndOnTheLabel)
     ASSERT_EQ(Component(over, "ResultScreen")["IsGameOver"], true);
     EXPECT_EQ(TextAt(over, "WinningScreen/Content/Current Score"), "Your Score : 1");
     EXPECT_EQ(TextAt(over, "WinningScreen/Content/High Score"), "High Score : 1");
+    EXPECT_EQ(ScoreText(over), "1") << "the label shows the result's score as the round ends";
     const Json& end = r.run.Dump("end");
     EXPECT_EQ(ScoreText(end), "1") << "the label agrees once the burst has ended";
     EXPECT_EQ(TextAt(end, "WinningScreen/Content/Current Score"), "Your Score : 1");
@@ -470,6 +471,11 @@ TEST(ScoreResult, ASkippedVideoWithdrawsTheRequestAndLeavesTheOffer) {
     ASSERT_EQ(r.run.Play(s), app::kExitOk) << r.run.errors();
     const Json& skipped = r.run.Dump("skipped");
     EXPECT_EQ(Component(skipped, "StackManager")["IsKeepPlaying"], false);
+    // While the next video loads the line says what happened, and that the
+    // one keep playing is still there.
+    EXPECT_TRUE(Active(Obj(skipped, "WinningScreen/Content/No Video")));
+    EXPECT_EQ(TextAt(skipped, "WinningScreen/Content/No Video"),
+              "The video was closed before its end: press Keep going again");
     const Json& end = r.run.Dump("end");
     EXPECT_EQ(Component(end, "StackManager")["IsKeepPlaying"], false);
     EXPECT_EQ(Stack(end), std::vector<std::string>{"WinningScreen"});

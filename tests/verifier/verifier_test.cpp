@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/asset_root.h"
 #include "tools/verifier/cli.h"
 #include "tools/verifier/grid.h"
 #include "tools/verifier/model.h"
@@ -146,6 +147,7 @@ struct GridCase {
 // The fine grid played in the level scene: every angle at every pull, each
 // flight to its end; the tray holds balls, the first level none.
 TEST(VerifierGrid, EveryThrowOfTheGridIsPlayedToItsEnd) {
+    const fs::path root = eng::AssetRoot();
     GridSpec g;
     g.threads = 2;
     g.flightSeconds = 8;
@@ -182,6 +184,16 @@ TEST(VerifierGrid, EveryThrowOfTheGridIsPlayedToItsEnd) {
         for (std::size_t i = 0; i < throws.size(); i += 37)
             EXPECT_EQ(again[i].result.kind, throws[i].result.kind) << i;
     }
+    // The swapped layout's asset tree went with the grid's folder: the
+    // calling thread reads the shipped assets again, and plays on them.
+    EXPECT_EQ(fs::absolute(eng::AssetRoot()), fs::absolute(root));
+    VerifyOptions o = Quick();
+    o.threads = 0;
+    o.forgiveness = false;
+    o.hangCheck = false;
+    auto reports = Verify({{1, {}}}, o);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].passed()) << Joined(reports[0].faults);
 }
 
 TEST(Verifier, EveryReplayScriptWinsItsLevelInTheGame) {

@@ -173,13 +173,19 @@ ThreadSetup::ThreadSetup(const std::vector<LevelSource>& sources) : outer_(Threa
         // The overlay's files may have changed since this thread last read
         // them: setting the root starts its caches afresh. The trials keep
         // it (their contexts are given no root), so they read it once.
-        eng::SetAssetRoot(OverlayRoot(sources));
+        fs::path overlay = OverlayRoot(sources);
+        outerRoot_ = eng::AssetRoot();
+        eng::SetAssetRoot(overlay);
+        rootSwapped_ = true;
     }
     ThreadOptions() = &options_;
 }
 
 ThreadSetup::~ThreadSetup() {
     ThreadOptions() = outer_;
+    // The overlay goes with the folder once no one holds it: the thread
+    // reads from where it read before.
+    if (rootSwapped_) eng::SetAssetRoot(outerRoot_);
     std::error_code ec;
     fs::remove_all(dataDir_, ec);
 }

@@ -88,6 +88,8 @@ class ThreadSetup {
   private:
     std::shared_ptr<TrialFolder> folder_;
     std::filesystem::path dataDir_;
+    std::filesystem::path outerRoot_;  // the thread's asset root before the overlay
+    bool rootSwapped_ = false;
     eng::ContextOptions options_;
     const eng::ContextOptions* outer_ = nullptr;
 };

@@ -47,6 +47,7 @@ std::vector<GridThrow> PlayGrid(const LevelSource& level, const std::vector<Grid
     auto work = [&] {
         ThreadSetup setup({level});
         for (std::size_t i; (i = next++) < out.size();) {
+            if (g.cancel && g.cancel->load()) break;
             GridThrow& gt = out[i];
             const GridState& st = states[static_cast<std::size_t>(gt.state)];
             Session s(level, st.choices);
@@ -95,21 +96,48 @@ std::vector<GridState> CaseStates(const LevelReport& r) {
 
 ProofCheck CheckProof(const LevelReport& r, const GridSpec& g) {
     ProofCheck out;
-    std::vector<GridThrow> throws = PlayGrid(r.source, CaseStates(r), g);
+    std::vector<GridState> states = CaseStates(r);
+    std::vector<GridThrow> throws = PlayGrid(r.source, states, g);
     std::set<std::string> spots;
+    long long unplayed = 0;
     for (const GridThrow& t : throws) {
+        if (t.result.kind == ThrowResult::Kind::NoThrow) {
+            ++unplayed;
+            continue;
+        }
         ++out.throws;
         if (t.result.kind != ThrowResult::Kind::Hang) continue;
         ++out.rests;
         eng::Vec2 at = t.result.restAt;
         if (!spots.insert(Point({std::round(at.x * 2) / 2, std::round(at.y * 2) / 2})).second)
             continue;
-        out.faults.push_back(
-            "level " + std::to_string(r.source.level) +
-            ": the proof missed a resting ball: a throw from " + Point(t.spec.pull) + " (" +
-            PullWords(r.facts.bandCentre, t.spec.pull) + ") rests at " + Point(at) + " after " +
-            Fixed(static_cast<float>(g.flightSeconds), 0) + " s" +
-            (t.state > 0 ? " (after " + std::to_string(t.state) + " burst)" : ""));
+        // What the workshop needs to mark the place and replay the throw.
+        const GridState& st = states[static_cast<std::size_t>(t.state)];
+        FaultDetail d;
+        d.kind = FaultDetail::Kind::Rest;
+        d.order = st.targets;
+        d.choices = st.choices;
+        d.throws = st.throws;
+        d.throws.push_back(t.spec);
+        d.restAt = at;
+        d.angle = t.aim.angle;
+        d.pull = t.aim.distance;
+        d.text = "level " + std::to_string(r.source.level) +
+                 ": the proof missed a resting ball: a throw from " + Point(t.spec.pull) + " (" +
+                 PullWords(r.facts.bandCentre, t.spec.pull) + ") rests at " + Point(at) +
+                 " after " + Fixed(static_cast<float>(g.flightSeconds), 0) + " s" +
+                 (t.state > 0 ? " (after " + std::to_string(t.state) + " burst)" : "");
+        out.faults.push_back(d.text);
+        out.details.push_back(std::move(d));
+    }
+    // A throw the grid could not play (its case did not replay) is no throw
+    // checked; a cancelled check is no fault of the level.
+    if (unplayed > 0 && !(g.cancel && g.cancel->load())) {
+        FaultDetail d;
+        d.text = "level " + std::to_string(r.source.level) + ": " + std::to_string(unplayed) +
+                 " throws of the check could not be played (the case's throws did not repeat)";
+        out.faults.push_back(d.text);
+        out.details.push_back(std::move(d));
     }
     return out;
 }

@@ -9,6 +9,7 @@
 //   for (const GridThrow& t : throws) if (t.result.kind == ThrowResult::Kind::Hang) ...;
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct GridSpec {
     std::vector<int> waits = {0};                       // frames after the ball is ready
     double flightSeconds = 20;                          // a turn not over by then: the ball rests
     int threads = 2;                                    // 0: on the calling thread
+    // Optional, outlives the call: once it holds, the throws not begun are
+    // skipped (their results stay NoThrow).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Where the grid is thrown from: the throws that lead there (each bursts
@@ -61,6 +65,7 @@ std::vector<GridState> CaseStates(const LevelReport& r);
 // degrees, pull 1.18) rests at (x, y) after 20 s"), empty when none.
 struct ProofCheck {
     std::vector<std::string> faults;
+    std::vector<FaultDetail> details;  // CheckProof: one Rest detail per line of `faults`
     long long throws = 0, rests = 0;
 };
 ProofCheck CheckProof(const LevelReport& r, const GridSpec& g);

@@ -219,7 +219,15 @@ int main(int argc, char** argv) {
         auto w0 = std::chrono::steady_clock::now();
         VerifyOptions vo = WorkshopProofOptions(c.options.threads);
         std::vector<LevelReport> wr = Verify({WorkshopSource(*layout)}, vo);
-        const LevelReport& r = wr.front();
+        LevelReport& r = wr.front();
+        // The proof's own spread of throws, as the workshop's Prove plays it.
+        if (r.passed()) {
+            ProofCheck own = CheckProof(r, ProofGrid(c.options.threads));
+            for (std::size_t i = 0; i < own.faults.size(); ++i) {
+                r.faults.push_back(own.faults[i]);
+                r.details.push_back(own.details[i]);
+            }
+        }
         double proofSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         std::printf("workshop %s: %s, %d of %d orders won in %.1f s\n", file.string().c_str(),

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "engine/core/asset_root.h"
+#include "tools/verifier/grid.h"
 #include "tools/verifier/trial_folder.h"
 
 namespace verifier {
@@ -117,6 +118,19 @@ LevelSource WorkshopSource(const ws::Layout& l) {
     return source;
 }
 
+GridSpec ProofGrid(int threads, const VerifyProgress* progress) {
+    GridSpec g;
+    // Every 4 degrees, at two pulls: even angles, where plonk_verify's
+    // second look throws at odd ones, so that look stays a second opinion.
+    g.angleFrom = 4;
+    g.angleTo = 176;
+    g.angleStep = 4;
+    g.pulls = {1.06f, 1.16f};
+    g.threads = threads;
+    g.cancel = progress ? &progress->cancel : nullptr;
+    return g;
+}
+
 VerifyOptions WorkshopProofOptions(int threads) {
     VerifyOptions vo;
     vo.threads = threads;
@@ -153,7 +167,6 @@ ws::ProofResult ProveLayout(const ws::Layout& l, const LayoutProofOptions& o) {
     VerifyOptions vo = WorkshopProofOptions(o.threads > 0 ? o.threads : DefaultThreads());
     vo.progress = o.progress;
     std::vector<LevelReport> reports = Verify({WorkshopSource(l)}, vo);
-    folder.reset();
     out.cancelled = o.progress && o.progress->cancel.load();
     if (!reports.empty()) {
         const LevelReport& r = reports.front();
@@ -161,6 +174,16 @@ ws::ProofResult ProveLayout(const ws::Layout& l, const LayoutProofOptions& o) {
         out.casesTotal = r.casesTotal;
         out.proven = r.passed() && !out.cancelled;
         for (const FaultDetail& d : r.details) out.faults.push_back(ToFault(d));
+        if (out.proven) {
+            // Before it says "Proven", the proof throws a spread over the
+            // whole reach from the states of a won case: a ball at rest there
+            // is a ball at rest. (plonk_verify's second look uses a finer
+            // grid with other angles.)
+            ProofCheck pc = CheckProof(r, ProofGrid(vo.threads, o.progress));
+            out.cancelled = o.progress && o.progress->cancel.load();
+            for (const FaultDetail& d : pc.details) out.faults.push_back(ToFault(d));
+            out.proven = pc.faults.empty() && !out.cancelled;
+        }
         // The search finds faults in no fixed order: sort them so the same
         // layout always shows the same first fault, plain faults before lost
         // orders before resting balls.
@@ -174,6 +197,7 @@ ws::ProofResult ProveLayout(const ws::Layout& l, const LayoutProofOptions& o) {
         std::sort(out.faults.begin(), out.faults.end(),
                   [&](const auto& a, const auto& b) { return key(a) < key(b); });
     }
+    folder.reset();
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return out;
 }

@@ -28,6 +28,12 @@ game::workshop::ProofResult ProveLayout(const game::workshop::Layout& l,
 LevelSource WorkshopSource(const game::workshop::Layout& l);
 // The search's options for a workshop proof on `threads` threads.
 VerifyOptions WorkshopProofOptions(int threads);
+// The spread of throws a workshop proof plays, once the search has passed
+// the level, before it says "Proven" (44 angles, 4..176 degrees, at 2
+// pulls): even angles, where the second look (GridSpec's defaults) throws
+// at odd ones.
+struct GridSpec;
+GridSpec ProofGrid(int threads, const VerifyProgress* progress = nullptr);
 
 // Makes game::workshop::MakeProver hand out provers that run ProveLayout
 // on a thread of their own.

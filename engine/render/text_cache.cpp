@@ -419,6 +419,50 @@ TextCache::Size TextCache::Measure(const std::string& text, int pixelSize, bool 
     return s;
 }
 
+SurfacePtr TextCache::Draw(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                           Align align) {
+    if (text.empty() || pixelSize <= 0) return nullptr;
+    pixelSize = std::min(pixelSize, 512);
+    wrapWidth = std::max(0, wrapWidth);
+    Laid laid = Layout(text, pixelSize, bold, wrapWidth);
+    if (laid.faces.empty() || laid.size.w <= 0 || laid.size.h <= 0) return nullptr;
+    SurfacePtr block(
+        SDL_CreateRGBSurfaceWithFormat(0, laid.size.w, laid.size.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!block) return nullptr;
+    // The lines of a block in a right-to-left language start at its right
+    // edge.
+    if (align == Align::Left && Language::Current().rtl) align = Align::Right;
+    SDL_FillRect(block.get(), nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
+    std::lock_guard lock(TtfLock());
+    int y = 0;
+    for (const auto& ll : laid.lines) {
+        const std::u32string& s = laid.paragraphs[ll.paragraph];
+        int x = align == Align::Left     ? 0
+                : align == Align::Center ? (laid.size.w - ll.line.w) / 2
+                                         : laid.size.w - ll.line.w;
+        for (const Run& r : ll.line.runs) {
+            TTF_Font* font = laid.faces[static_cast<std::size_t>(r.font)].font;
+            const bool odd = r.level % 2 == 1;
+            TTF_SetFontDirection(font, odd ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+            const char* script = ScriptOf(s, r.from, r.to);
+            TTF_SetFontScriptName(font, script ? script : (odd ? "Arab" : "Latn"));
+            std::string piece = Utf32ToUtf8(s.substr(r.from, r.to - r.from));
+            int w = 0, h = 0;
+            TTF_SizeUTF8(font, piece.c_str(), &w, &h);
+            SurfacePtr part(
+                TTF_RenderUTF8_Blended(font, piece.c_str(), SDL_Color{255, 255, 255, 255}));
+            if (part) {
+                SDL_SetSurfaceBlendMode(part.get(), SDL_BLENDMODE_NONE);
+                SDL_Rect to{x, y + laid.ascent - TTF_FontAscent(font), part->w, part->h};
+                SDL_BlitSurface(part.get(), nullptr, block.get(), &to);
+            }
+            x += w;
+        }
+        y += laid.height;
+    }
+    return block;
+}
+
 TextCache::Rendered TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
                                    Align align) {
     if (text.empty() || pixelSize <= 0 || !renderer_) return {};
@@ -428,72 +472,35 @@ TextCache::Rendered TextCache::Get(const std::string& text, int pixelSize, bool 
     auto it = textures_.find(key);
     if (it == textures_.end()) {
         Entry e;
-        Laid laid = Layout(text, pixelSize, bold, wrapWidth);
-        if (!laid.faces.empty() && laid.size.w > 0 && laid.size.h > 0) {
-            SurfacePtr block(SDL_CreateRGBSurfaceWithFormat(0, laid.size.w, laid.size.h, 32,
-                                                            SDL_PIXELFORMAT_ARGB8888));
-            // The lines of a block in a right-to-left language start at its
-            // right edge.
-            if (align == Align::Left && Language::Current().rtl) align = Align::Right;
-            if (block) {
-                SDL_FillRect(block.get(), nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
-                std::unique_lock lock(TtfLock());
-                int y = 0;
-                for (const auto& ll : laid.lines) {
-                    const std::u32string& s = laid.paragraphs[ll.paragraph];
-                    int x = align == Align::Left     ? 0
-                            : align == Align::Center ? (laid.size.w - ll.line.w) / 2
-                                                     : laid.size.w - ll.line.w;
-                    for (const Run& r : ll.line.runs) {
-                        TTF_Font* font = laid.faces[static_cast<std::size_t>(r.font)].font;
-                        const bool odd = r.level % 2 == 1;
-                        TTF_SetFontDirection(font, odd ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
-                        const char* script = ScriptOf(s, r.from, r.to);
-                        TTF_SetFontScriptName(font, script ? script : (odd ? "Arab" : "Latn"));
-                        std::string piece = Utf32ToUtf8(s.substr(r.from, r.to - r.from));
-                        int w = 0, h = 0;
-                        TTF_SizeUTF8(font, piece.c_str(), &w, &h);
-                        SurfacePtr part(TTF_RenderUTF8_Blended(font, piece.c_str(),
-                                                               SDL_Color{255, 255, 255, 255}));
-                        if (part) {
-                            SDL_SetSurfaceBlendMode(part.get(), SDL_BLENDMODE_NONE);
-                            SDL_Rect to{x, y + laid.ascent - TTF_FontAscent(font), part->w,
-                                        part->h};
-                            SDL_BlitSurface(part.get(), nullptr, block.get(), &to);
+        SurfacePtr block = Draw(text, pixelSize, bold, wrapWidth, align);
+        if (block) {
+            // Where the letters are: the block's line boxes hold room above
+            // and below them.
+            if (SDL_LockSurface(block.get()) == 0) {
+                int x0 = block->w, y0 = block->h, x1 = 0, y1 = 0;
+                for (int py = 0; py < block->h; ++py) {
+                    const auto* row = reinterpret_cast<const Uint32*>(
+                        static_cast<const Uint8*>(block->pixels) + py * block->pitch);
+                    for (int px = 0; px < block->w; ++px)
+                        if (row[px] >> 24) {
+                            x0 = std::min(x0, px);
+                            x1 = std::max(x1, px + 1);
+                            y0 = std::min(y0, py);
+                            y1 = std::max(y1, py + 1);
                         }
-                        x += w;
-                    }
-                    y += laid.height;
                 }
-                lock.unlock();
-                // Where the letters are: the block's line boxes hold room
-                // above and below them.
-                if (SDL_LockSurface(block.get()) == 0) {
-                    int x0 = block->w, y0 = block->h, x1 = 0, y1 = 0;
-                    for (int py = 0; py < block->h; ++py) {
-                        const auto* row = reinterpret_cast<const Uint32*>(
-                            static_cast<const Uint8*>(block->pixels) + py * block->pitch);
-                        for (int px = 0; px < block->w; ++px)
-                            if (row[px] >> 24) {
-                                x0 = std::min(x0, px);
-                                x1 = std::max(x1, px + 1);
-                                y0 = std::min(y0, py);
-                                y1 = std::max(y1, py + 1);
-                            }
-                    }
-                    SDL_UnlockSurface(block.get());
-                    if (x1 > x0) {
-                        e.inkX0 = x0;
-                        e.inkY0 = y0;
-                        e.inkX1 = x1;
-                        e.inkY1 = y1;
-                    }
+                SDL_UnlockSurface(block.get());
+                if (x1 > x0) {
+                    e.inkX0 = x0;
+                    e.inkY0 = y0;
+                    e.inkX1 = x1;
+                    e.inkY1 = y1;
                 }
-                e.texture.reset(SDL_CreateTextureFromSurface(renderer_, block.get()));
-                e.w = block->w;
-                e.h = block->h;
-                if (e.texture) SDL_SetTextureBlendMode(e.texture.get(), SDL_BLENDMODE_BLEND);
             }
+            e.texture.reset(SDL_CreateTextureFromSurface(renderer_, block.get()));
+            e.w = block->w;
+            e.h = block->h;
+            if (e.texture) SDL_SetTextureBlendMode(e.texture.get(), SDL_BLENDMODE_BLEND);
         }
         it = textures_.emplace(std::move(key), std::move(e)).first;
     }

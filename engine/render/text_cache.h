@@ -55,6 +55,9 @@ class TextCache {
     // pixels (0: only at line feeds), in the language in use. Empty when
     // the text is empty or no font opens (which warns once).
     Rendered Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, Align align);
+    // Get's block as a surface (ARGB, white letters in its alpha), made anew;
+    // null when nothing is drawn.
+    SurfacePtr Draw(const std::string& text, int pixelSize, bool bold, int wrapWidth, Align align);
     // The size Get's block would have, without drawing it.
     Size Measure(const std::string& text, int pixelSize, bool bold, int wrapWidth);
 

@@ -179,13 +179,27 @@ bool PluralRule::Parse(std::string_view header, std::string* why) {
         if (why) *why = what;
         return false;
     };
-    std::size_t np = header.find("nplurals=");
-    std::size_t pl = header.find("plural=", np == std::string_view::npos ? 0 : np + 9);
+    // "nplurals=N; plural=EXPR;", with spaces allowed about the signs.
+    auto valueOf = [&](std::string_view name, std::size_t from) -> std::size_t {
+        for (std::size_t at = header.find(name, from); at != std::string_view::npos;
+             at = header.find(name, at + 1)) {
+            std::size_t i = at + name.size();
+            while (i < header.size() && header[i] == ' ') ++i;
+            if (i < header.size() && header[i] == '=') {
+                ++i;
+                while (i < header.size() && header[i] == ' ') ++i;
+                return i;
+            }
+        }
+        return std::string_view::npos;
+    };
+    std::size_t np = valueOf("nplurals", 0);
+    std::size_t pl = np == std::string_view::npos ? np : valueOf("plural", np);
     if (np == std::string_view::npos || pl == std::string_view::npos)
         return fail("Plural-Forms needs nplurals= and plural=");
-    int count = std::atoi(std::string(header.substr(np + 9, 3)).c_str());
+    int count = std::atoi(std::string(header.substr(np, 3)).c_str());
     if (count < 1 || count > 6) return fail("Plural-Forms: nplurals must be 1 to 6");
-    NodePtr e = RuleParser(header.substr(pl + 7)).Parse();
+    NodePtr e = RuleParser(header.substr(pl)).Parse();
     if (!e) return fail("Plural-Forms: the plural expression cannot be read");
     count_ = count;
     expr_ = std::move(e);

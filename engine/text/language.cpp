@@ -296,9 +296,10 @@ std::string Language::Pseudo(std::string_view english) {
                                            "Š", "Ţ", "Û", "Ṽ", "Ŵ", "Ẋ", "Ý", "Ž"};
     static const char* const kPad[2] = {"ẽ", "ö"};
     std::string out = "[";
-    std::size_t i = 0, wordLetters = 0;
+    std::size_t i = 0, wordLetters = 0, padded = 0, points = 0;
+    for (char c : english) points += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     auto endWord = [&] {
-        for (std::size_t k = 0; k < (wordLetters * 2 + 4) / 5; ++k) out += kPad[k % 2];
+        for (std::size_t k = 0; k < (wordLetters * 2 + 4) / 5; ++k, ++padded) out += kPad[k % 2];
         wordLetters = 0;
     };
     while (i < english.size()) {
@@ -324,6 +325,8 @@ std::string Language::Pseudo(std::string_view english) {
         ++i;
     }
     endWord();
+    // Signs and placeholders count too: the whole is 40 % longer.
+    for (std::size_t k = padded; k < (points * 2 + 4) / 5; ++k) out += kPad[k % 2];
     out += "]";
     return out;
 }

@@ -12,7 +12,7 @@ TEST(CommandLine, GoodFlagsFillOptions) {
         {"--headless", "--data-dir",   "/tmp/d",         "--scene",    "Score",        "--seed",
          "42",         "--script",     "s.txt",          "--frames=0", "--screenshot", "a.png",
          "--dump",     "out.json",     "--platform",     "android",    "--verbose",    "--size",
-         "1000x720",   "--fixed-step", "--reduce-motion"});
+         "1000x720",   "--fixed-step", "--reduce-motion", "--lang",       "pt_BR"});
     ASSERT_FALSE(r.exitCode) << r.message;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -29,6 +29,7 @@ TEST(CommandLine, GoodFlagsFillOptions) {
     EXPECT_EQ(o.height, 720);
     EXPECT_TRUE(o.fixedStep);
     EXPECT_TRUE(o.reduceMotion);
+    EXPECT_EQ(o.lang, "pt_BR");
 }
 
 TEST(CommandLine, DefaultsWithNoArguments) {
@@ -135,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--size", "10x720"}, "'--size' sides must be from 64"},
                     BadCase{{"--size", "99999x720"}, "'--size' sides must be from 64"},
                     BadCase{{"--fixed-step=1"}, "'--fixed-step' takes no value"},
-                    BadCase{{"--reduce-motion=1"}, "'--reduce-motion' takes no value"}));
+                    BadCase{{"--reduce-motion=1"}, "'--reduce-motion' takes no value"},
+                    BadCase{{"--lang"}, "'--lang' needs a value"},
+                    BadCase{{"--lang", "de-DE"}, "'--lang' needs a language code"},
+                    BadCase{{"--lang", "../../etc"}, "got '../../etc'"}));
 
 }  // namespace

@@ -307,7 +307,9 @@ void Workshop::Turn(int steps) {
     }
     Layout next = layout_;
     Piece& p = next.pieces[i];
-    p.turn = ((p.turn + steps) % kTurnSteps + kTurnSteps) % kTurnSteps;
+    // Whole turns first: a script may ask for any int, and p.turn + steps
+    // must not overflow.
+    p.turn = ((p.turn + steps % kTurnSteps) % kTurnSteps + kTurnSteps) % kTurnSteps;
     Accept(next, i,
            std::string(Info(p.kind).label) + " turned to " + std::to_string(p.turn * kTurnStep) +
                " degrees");

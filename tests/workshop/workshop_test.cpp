@@ -281,6 +281,30 @@ dump @shared
     EXPECT_NE(text.find("\"proven\""), std::string::npos);
 }
 
+// Turns are counted round the circle, however many steps a script asks for.
+TEST_F(WorkshopScene, AnyNumberOfTurnStepsEndsOnTheCircle) {
+    struct Case {
+        std::string steps, says;
+    } cases[] = {
+        {"1", "Plank turned to 15 degrees"},
+        {"2147483647", "Plank turned to 120 degrees"},  // 7 steps past whole turns
+        {"-2147483648", "Plank turned to 0 degrees"},   // 8 back
+        {"-1", "Plank turned to 345 degrees"},
+        {"2147483647", "Plank turned to 90 degrees"},
+        {"25", "Plank turned to 105 degrees"},
+    };
+    std::string script = "frames 2\ncall Workshop.Place \"plank 2 1\"\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        script += "call Workshop.Turn " + cases[i].steps + "\nframes 1\ndump @turn" +
+                  std::to_string(i) + "\n";
+    GameRun run("Workshop");
+    ASSERT_EQ(run.Play(script), 0) << run.errors();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].steps);
+        EXPECT_EQ(Ws(run, "turn" + std::to_string(i))["status"], cases[i].says);
+    }
+}
+
 TEST_F(WorkshopScene, FaultsOfAProofAreShownOnTheLayout) {
     struct Case {
         std::string pieces, says;

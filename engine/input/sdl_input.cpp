@@ -1,5 +1,8 @@
 #include "engine/input/sdl_input.h"
 
+#include <algorithm>
+#include <climits>
+#include <string>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -215,8 +218,39 @@ void StopPads() {
     padsStarted = false;
 }
 
-int AddPadMappings(const std::string& file) {
-    return SDL_GameControllerAddMappingsFromFile(file.c_str());
+int AddPadMappings(std::string_view text, std::string* note) {
+    if (note) note->clear();
+    // Count mappings the way SDL reads them: one a line, '#' lines and blank
+    // ones skipped; keep the text up to the end of the last one taken.
+    std::size_t keep = text.size();
+    int mappings = 0, leftOut = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        std::size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string_view::npos && line[first] != '#') {
+            if (mappings < kMaxPadMappings)
+                ++mappings;
+            else if (leftOut++ == 0)
+                keep = at;
+        }
+        at = end + 1;
+    }
+    if (keep > static_cast<std::size_t>(INT_MAX)) keep = INT_MAX;  // SDL counts in int
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(keep));
+    if (!rw) {
+        if (note) *note = SDL_GetError();
+        return -1;
+    }
+    int added = SDL_GameControllerAddMappingsFromRW(rw, 1);
+    if (added < 0) {
+        if (note) *note = SDL_GetError();
+        return -1;
+    }
+    if (leftOut > 0 && note)
+        *note = "only the first " + std::to_string(kMaxPadMappings) + " mappings are read, " +
+                std::to_string(leftOut) + " more left out";
+    return added;
 }
 
 int PadInCharge() {

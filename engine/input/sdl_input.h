@@ -11,8 +11,8 @@
 // Game controllers come and go with SDL's device events (the pads present
 // at the start arrive the same way); they are opened through SDL's
 // game-controller interface, so any pad in the mapping database that SDL
-// carries (or in SDL_GAMECONTROLLERCONFIG, or a `gamecontrollerdb.txt` given
-// to AddPadMappings) reads with the same names. Several may be plugged in:
+// carries (or in SDL_GAMECONTROLLERCONFIG, or a `gamecontrollerdb.txt` whose
+// text is given to AddPadMappings) reads with the same names. Several may be plugged in:
 // the first one opened is in charge and the others are ignored until it
 // goes; rumble goes to the pad in charge.
 //
@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <SDL2/SDL_events.h>
 
@@ -39,9 +40,16 @@ void FeedSdlEvent(const SDL_Event& e, const SdlEventHook& passOn = {});
 // closes every pad and ends the subsystem.
 bool StartPads(std::string* why = nullptr);
 void StopPads();
-// Adds mappings from a file in SDL's database format; the count added, or
-// -1 when the file cannot be read.
-int AddPadMappings(const std::string& file);
+// The most mappings AddPadMappings takes. SDL looks each new mapping up
+// among those it holds, so a database costs time by the square of its
+// length; SDL's community database has some 2,000 lines for every system.
+inline constexpr int kMaxPadMappings = 5000;
+// Adds mappings in SDL's database format from text in memory (the caller
+// reads the file, so that a FIFO or a huge file is turned away before SDL
+// sees it). Returns the count added, or -1 with SDL's reason in `note`.
+// Mappings past the first kMaxPadMappings are left out, and `note` says how
+// many; it is empty when all went well.
+int AddPadMappings(std::string_view text, std::string* note = nullptr);
 // The joystick instance of the pad in charge, -1 when there is none.
 int PadInCharge();
 int OpenPadCount();

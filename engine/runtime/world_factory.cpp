@@ -15,6 +15,7 @@
 #include "engine/render/draw_system.h"
 #include "engine/render/renderer.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/file_io.h"
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/ui_system.h"
@@ -22,18 +23,35 @@
 namespace eng {
 namespace {
 
+// The most of `gamecontrollerdb.txt` that is read: SDL's community database
+// is under a megabyte.
+constexpr std::size_t kMaxPadDatabaseBytes = std::size_t{4} << 20;
+
 // The window plays with game controllers too; a `gamecontrollerdb.txt` in
-// the data folder adds mappings to those SDL carries.
+// the data folder adds mappings to those SDL carries. It is read as the
+// saves are (a regular file, up to a size), so that a FIFO or a huge file
+// there cannot hold up the start.
 void StartWindowPads() {
     std::string why;
     if (!StartPads(&why)) {
         Log::Warn("INPUT", "no game controllers: " + why);
         return;
     }
-    std::string file = (DataFolder::path() / "gamecontrollerdb.txt").string();
+    const std::filesystem::path file = DataFolder::path() / "gamecontrollerdb.txt";
     std::error_code ec;
-    if (std::filesystem::exists(file, ec) && AddPadMappings(file) < 0)
-        Log::Warn("INPUT", file + ": " + SDL_GetError());
+    if (!std::filesystem::exists(file, ec)) return;
+    std::string text;
+    if (!ReadFile(file, text, &why, kMaxPadDatabaseBytes)) {
+        Log::Warn("INPUT", why + "; no mappings read from it");
+        return;
+    }
+    std::string note;
+    int added = AddPadMappings(text, &note);
+    if (!note.empty())
+        Log::Warn("INPUT", file.string() + ": " + note);
+    else if (added > 0)
+        Log::Write("Game controller mappings added from " + file.string() + ": " +
+                   std::to_string(added));
 }
 
 }  // namespace

@@ -2,14 +2,26 @@
 // menu to the win pop-up, the prompts that name the device, the rumble, and a
 // pad that SDL itself reports (a virtual game controller, read through SDL's
 // event queue and the game-controller mapping).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
+#include "engine/input/sdl_input.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -226,6 +238,135 @@ TEST(VirtualController, OpensTheLevelAndThrowsThroughSdlsEvents) {
     EXPECT_EQ(Component(thrown, "SlingShot")["slingshotState"], "BirdFlying");
     EXPECT_EQ(thrown["controls"]["device"], "pad");
     EXPECT_EQ(thrown["controls"]["rumbles"], 1);
+}
+
+// ---- the data folder's mapping database ----
+
+// Runs the menu for a few frames with SDL's events on (as the window does)
+// and `db` as the data folder's gamecontrollerdb.txt; `mappings` gets the
+// count SDL holds once the pads are up, and `names` the name SDL's mapping
+// gives each GUID of `guids` ("" for none).
+struct DatabaseRun {
+    GameRun run{"0"};
+    int mappings = -1;
+    std::vector<std::string> guids, names;
+    int Play(const std::function<void(const fs::path&)>& db, const std::string& script) {
+        fs::create_directories(run.data());
+        if (db) db(run.data() / "gamecontrollerdb.txt");
+        run.sdlEvents = true;
+        run.beforeFrame = [this](unsigned long long f) {
+            if (f != 0) return;
+            mappings = SDL_GameControllerNumMappings();
+            for (const std::string& g : guids) {
+                char* m =
+                    SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(g.c_str()));
+                std::string text = m ? m : "";
+                SDL_free(m);
+                std::size_t comma = text.find(',');
+                names.push_back(
+                    comma == std::string::npos
+                        ? ""
+                        : text.substr(comma + 1, text.find(',', comma + 1) - comma - 1));
+            }
+        };
+        return run.Play(script);
+    }
+};
+
+std::string Mapping(const std::string& guid, const std::string& name) {
+    return guid + "," + name +
+           ",a:b0,b:b1,x:b2,y:b3,back:b4,start:b6,leftx:a0,lefty:a1,platform:Linux,\n";
+}
+
+// The data folder's database reaches SDL, up to a number of mappings; one
+// that cannot be read whole in good time is turned away before SDL opens
+// it, with a warning. The game starts all the same.
+TEST(PadDatabase, ItsMappingsReachSdlAndAFifoOrAHugeFileIsTurnedAway) {
+    DatabaseRun plain;
+    ASSERT_EQ(plain.Play({}, "frames 3\n"), app::kExitOk) << plain.run.errors();
+    const int shipped = plain.mappings;
+    ASSERT_GT(shipped, 0);
+
+    auto guid = [](unsigned maker, int i) {
+        char text[33];
+        std::snprintf(text, sizeof text, "03000000%08x0000%012x", maker, i);
+        return std::string(text);
+    };
+    std::string many;
+    for (int i = 0; i <= eng::kMaxPadMappings + 2; ++i)
+        many += "# pad " + std::to_string(i) + "\n" + Mapping(guid(0x7e57, i), "Pad");
+    const std::string last = guid(0x7e57, eng::kMaxPadMappings - 1),
+                      past = guid(0x7e57, eng::kMaxPadMappings);
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> make;
+        std::string warns;                                            // empty: none
+        int added;                                                    // mappings beyond SDL's own
+        std::vector<std::pair<std::string, std::string>> named = {};  // GUID, name ("": none)
+    } cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file", 0},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file", 0},
+        {"5 MB", [](const fs::path& p) { std::ofstream(p) << std::string(5 << 20, '#'); },
+         "larger than 4194304 bytes", 0},
+        {"2 GiB, sparse",
+         [](const fs::path& p) {
+             std::ofstream(p).put('#');
+             fs::resize_file(p, std::uintmax_t{2} << 30);
+         },
+         "larger than 4194304 bytes", 0},
+        {"three mappings too many",
+         [&many](const fs::path& p) { std::ofstream(p) << many; },
+         "only the first 5000 mappings are read, 3 more left out",
+         eng::kMaxPadMappings,
+         {{last, "Pad"}, {past, ""}}},
+        {"two",
+         [&guid](const fs::path& p) {
+             std::ofstream(p) << Mapping(guid(0x7e58, 1), "One") << "\r\n  # two\r\n"
+                              << Mapping(guid(0x7e58, 2), "Two");
+         },
+         "",
+         2,
+         {{guid(0x7e58, 1), "One"}, {guid(0x7e58, 2), "Two"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DatabaseRun r;
+        for (const auto& n : c.named) r.guids.push_back(n.first);
+        // A reader that opened the FIFO would wait for a writer: be one that
+        // writes nothing, so that the run ends either way, and note it.
+        std::atomic<bool> done{false}, opened{false};
+        std::thread writer([&] {
+            const fs::path p = r.run.data() / "gamecontrollerdb.txt";
+            while (!done) {
+                struct stat st {};
+                int fd = ::lstat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)
+                             ? ::open(p.c_str(), O_WRONLY | O_NONBLOCK)
+                             : -1;
+                if (fd >= 0) {
+                    opened = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        int status = r.Play(c.make, "frames 3\n");
+        done = true;
+        writer.join();
+        ASSERT_EQ(status, app::kExitOk) << r.run.errors();
+        EXPECT_FALSE(opened) << "the FIFO was opened for reading";
+        const Json& end = r.run.Dump("end");
+        if (c.warns.empty()) {
+            EXPECT_FALSE(Logged(end, "INPUT:")) << end["log"];
+        } else {
+            EXPECT_TRUE(Logged(end, "gamecontrollerdb.txt")) << end["log"];
+            EXPECT_TRUE(Logged(end, c.warns)) << end["log"];
+        }
+        EXPECT_EQ(r.mappings - shipped, c.added);
+        ASSERT_EQ(r.names.size(), c.named.size());
+        for (std::size_t i = 0; i < c.named.size(); ++i)
+            EXPECT_EQ(r.names[i], c.named[i].second) << c.named[i].first;
+    }
 }
 
 }  // namespace

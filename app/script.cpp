@@ -1,12 +1,13 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "app/cli.h"
 #include "engine/input/controls.h"
@@ -178,7 +179,17 @@ class LineParser {
                      : name == "move"   ? K::Move
                      : name == "wpress" ? K::WPress
                                         : K::WMove;
-            c.point = {static_cast<float>(Number(1, need)), static_cast<float>(Number(2, need))};
+            const bool world = c.kind == K::WPress || c.kind == K::WMove;
+            const double limit = world ? kMaxWorldPoint : kMaxScreenPoint;
+            double xy[2] = {Number(1, need), Number(2, need)};
+            for (std::size_t i : {1, 2})
+                if (std::abs(xy[i - 1]) > limit)
+                    throw LineError{"'" + name + "' X and Y are from -" +
+                                    std::to_string(static_cast<long long>(limit)) + " to " +
+                                    std::to_string(static_cast<long long>(limit)) +
+                                    (world ? " world units" : " pixels") + ", got '" +
+                                    Shown(t_[i].text) + "'"};
+            c.point = {static_cast<float>(xy[0]), static_cast<float>(xy[1])};
         } else if (name == "release" || name == "back" || name == "hide" || name == "show") {
             Count(0, "'" + name + "' takes nothing after it");
             c.kind = name == "release" ? K::Release
@@ -420,32 +431,62 @@ std::string Where(const Script& s, const Command& c) {
     return s.name + ":" + std::to_string(c.line);
 }
 
-ParseResult ParseScript(std::string_view text, std::string name) {
+namespace {
+
+// One line as a command, or nothing for a blank or comment line; throws
+// LineError for a bad one.
+std::optional<Command> ParseLine(std::string_view raw, int number) {
+    auto tokens = Tokenize(raw);
+    if (tokens.empty()) return std::nullopt;
+    Command c = LineParser(std::move(tokens)).Parse();
+    c.line = number;
+    c.source = Shown(Trim(raw), 200);
+    return c;
+}
+
+}  // namespace
+
+Command Commands::operator[](std::size_t i) const {
+    const Line& l = lines_.at(i);
+    // Read whole once already, so it reads the same again.
+    return *ParseLine(std::string_view(text_).substr(l.at, l.size), l.number);
+}
+
+ParseResult ParseScript(std::string text, std::string name) {
     ParseResult result;
+    if (text.size() > kMaxScriptBytes) {
+        result.error = ScriptError{0, name + ": the script is larger than " +
+                                          std::to_string(kMaxScriptBytes >> 20) + " MB"};
+        return result;
+    }
     Script script;
     script.name = std::move(name);
+    auto& lines = script.commands.lines_;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    const std::string_view all(text);
     int lineNo = 0;
     std::size_t pos = 0;
-    while (pos <= text.size()) {
-        auto end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view raw = text.substr(pos, end - pos);
-        pos = end + 1;
+    while (pos <= all.size()) {
+        auto end = all.find('\n', pos);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view raw = all.substr(pos, end - pos);
         ++lineNo;
         try {
-            auto tokens = Tokenize(raw);
-            if (tokens.empty()) continue;
-            Command c = LineParser(std::move(tokens)).Parse();
-            c.line = lineNo;
-            c.source = Shown(Trim(raw), 200);
-            script.commands.push_back(std::move(c));
+            if (ParseLine(raw, lineNo))
+                lines.push_back({static_cast<std::uint32_t>(pos),
+                                 static_cast<std::uint32_t>(raw.size()), lineNo});
         } catch (const LineError& e) {
             result.error =
                 ScriptError{lineNo, script.name + ":" + std::to_string(lineNo) + ": " + e.message};
             return result;
         }
-        if (end == text.size()) break;
+        pos = end + 1;
+        if (end == all.size()) break;
     }
+    // Room was made for every line; give it back when most were blank or
+    // comments.
+    if (lines.size() < lines.capacity() / 2) lines.shrink_to_fit();
+    script.commands.text_ = std::move(text);
     result.script = std::move(script);
     return result;
 }
@@ -463,12 +504,22 @@ ParseResult LoadScript(const std::string& file) {
         return fail("is not a regular file, not a script file");
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail("cannot open the script");
-    if (auto size = std::filesystem::file_size(file, ec); !ec && size > kMaxScriptBytes)
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kMaxScriptBytes)
         return fail("the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB");
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    // Read straight into its string: a stream buffer and its copy would hold
+    // the text two or three times over.
+    std::string text;
+    if (!ec) text.reserve(static_cast<std::size_t>(size));
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes)
+            return fail("the script is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                        " MB");
+    }
     if (in.bad()) return fail("cannot read the script");
-    return ParseScript(ss.str(), file);
+    return ParseScript(std::move(text), file);
 }
 
 std::string ScriptHelp() {

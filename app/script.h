@@ -7,6 +7,7 @@
 // 1280x720 reference, origin top-left, y down; wpress/wmove in world units.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,9 +77,56 @@ struct Command {
     eng::LocalDateTime clock;
 };
 
+struct ParseResult;
+
+// A script's commands, in order. Each is kept as the place of its line in
+// the script's text and read again from that line when asked for: a Command
+// with all its words takes some hundreds of bytes, and a script may hold
+// millions of short lines, so this way it costs little more than its text.
+class Commands {
+  public:
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    Command operator[](std::size_t i) const;
+
+    class const_iterator {
+      public:
+        using value_type = Command;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const Commands* list, std::size_t i) : list_(list), i_(i) {}
+        Command operator*() const { return (*list_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++i_;
+            return was;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+      private:
+        const Commands* list_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, lines_.size()}; }
+
+  private:
+    friend ParseResult ParseScript(std::string text, std::string name);
+    struct Line {
+        std::uint32_t at = 0, size = 0;  // the line in text_, a script being under 4 GB
+        int number = 0;                  // 1-based
+    };
+    std::string text_;
+    std::vector<Line> lines_;
+};
+
 struct Script {
     std::string name;  // file name, for messages
-    std::vector<Command> commands;
+    Commands commands;
 };
 
 struct ScriptError {
@@ -91,15 +139,20 @@ struct ParseResult {
     std::optional<ScriptError> error;  // the first bad line
 };
 
-// Limits on what a script may ask for: a wait or a frame count beyond these
-// is a bad line, and a larger file is not read.
+// Limits on what a script may ask for: a wait, a frame count or a point
+// beyond these is a bad line, and a larger file is not read.
 inline constexpr double kMaxWaitSeconds = 86400;  // a day of game time
 inline constexpr long long kMaxFrames = 86400LL * 60;
 inline constexpr std::uintmax_t kMaxScriptBytes = 64u << 20;
+// A pointer further out than these is a slip of the keyboard, and would not
+// fit the whole pixels the interface's hit tests work in.
+inline constexpr double kMaxScreenPoint = 100000;  // pixels of the reference, either way
+inline constexpr double kMaxWorldPoint = 10000;    // world units, either way
 
 // `name` prefixes messages ("script.txt:7: ..."); a token or text echoed in
 // a message is cut to a readable length with control characters escaped.
-ParseResult ParseScript(std::string_view text, std::string name);
+// A text larger than kMaxScriptBytes is an error on line 0.
+ParseResult ParseScript(std::string text, std::string name);
 // Reads and parses the file; a missing file is an error on line 0.
 ParseResult LoadScript(const std::string& file);
 

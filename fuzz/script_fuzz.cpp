@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/script.h"
 #include "fuzz/fuzz_support.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Lines kept whole (short, no control characters) parse back the same.
     std::string again;
-    std::vector<const app::Command*> kept;
+    std::vector<app::Command> kept;
     for (const auto& c : r.script->commands) {
         FUZZ_CHECK(Readable(c.source));
         FUZZ_CHECK(c.seconds >= 0 && c.seconds <= app::kMaxWaitSeconds);
@@ -53,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             c.source.find("\\x") != std::string::npos)
             continue;
         again += c.source + "\n";
-        kept.push_back(&c);
+        kept.push_back(c);
     }
     auto r2 = app::ParseScript(again, "again.txt");
     FUZZ_CHECK(r2.script.has_value());
     FUZZ_CHECK(r2.script->commands.size() == kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i)
-        FUZZ_CHECK(SameCommand(*kept[i], r2.script->commands[i]));
+        FUZZ_CHECK(SameCommand(kept[i], r2.script->commands[i]));
     return 0;
 }

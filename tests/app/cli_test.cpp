@@ -86,7 +86,7 @@ TEST(CommandLine, HelpListsEveryScriptCommandAndTheQuotingRule) {
     // The example of the rule is a script line that reads.
     auto parsed = app::ParseScript("click \"WinningScreen/Content/Panel/Watch Ad\"\n", "help");
     ASSERT_TRUE(parsed.script.has_value());
-    EXPECT_EQ(parsed.script->commands.at(0).path, "WinningScreen/Content/Panel/Watch Ad");
+    EXPECT_EQ(parsed.script->commands[0].path, "WinningScreen/Content/Panel/Watch Ad");
 }
 
 TEST(CommandLine, VersionPrintsTheVersionAndExitsZero) {

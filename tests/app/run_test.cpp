@@ -176,6 +176,24 @@ TEST_F(ScriptedRun, MalformedScriptRunsNothing) {
     EXPECT_FALSE(fs::exists(dir_ / "data" / "prefs.json")) << "the pref on line 1 was stored";
 }
 
+// A point no screen holds is a slip in the script: nothing runs, and the
+// message names its line.
+TEST_F(ScriptedRun, PointsFarOffTheScreenAreBadInputNamingTheLine) {
+    for (const std::string line :
+         {"press 3000000000 0", "move 0 -1e10", "wpress 5e9 1", "wmove 1 -1e30"}) {
+        SCOPED_TRACE(line);
+        app::Options o;
+        o.dump = (dir_ / "out.json").string();
+        int status = RunScript("pref Coins 5\nframes 1\n" + line + "\nrelease\n", o);
+        EXPECT_EQ(status, app::kExitBadInput);
+        EXPECT_NE(
+            err_.str().find(Where(3) + "'" + line.substr(0, line.find(' ')) + "' X and Y are from"),
+            std::string::npos)
+            << err_.str();
+        EXPECT_FALSE(fs::exists(dir_ / "out.json"));
+    }
+}
+
 TEST_F(ScriptedRun, DumpHasEverySectionAndRepeatsByteForByte) {
     // The clock is set: a run that reads the wall clock cannot repeat.
     const std::string script =

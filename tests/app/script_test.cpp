@@ -1,8 +1,12 @@
 #include "app/script.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+
+#include "tests/support/heap_use.h"
 
 namespace {
 
@@ -223,7 +227,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"key Space", 1, "'key' needs NAME down|up"},
         BadLine{"expect focus", 1, "'expect focus' needs PATH or none"},
         BadLine{"wait 1e300", 1, "'wait' is at most 86400 seconds, got '1e300'"},
-        BadLine{"frames 99999999999", 1, "'frames' is at most 5184000, got '99999999999'"}));
+        BadLine{"frames 99999999999", 1, "'frames' is at most 5184000, got '99999999999'"},
+        BadLine{"frames 1\npress 3000000000 0", 2,
+                "'press' X and Y are from -100000 to 100000 pixels, got '3000000000'"},
+        BadLine{"move 5 -100000.5", 1,
+                "'move' X and Y are from -100000 to 100000 pixels, got '-100000.5'"},
+        BadLine{"wpress 1e12 0", 1,
+                "'wpress' X and Y are from -10000 to 10000 world units, got '1e12'"},
+        BadLine{"wmove 0 -2e9", 1,
+                "'wmove' X and Y are from -10000 to 10000 world units, got '-2e9'"}));
+
+// Points as far out as the limits still read: a drag may leave the screen.
+TEST(ScriptParser, PointsUpToTheLimitsRead) {
+    for (auto [line, x, y] : {std::tuple{"press 100000 -100000", 100000.f, -100000.f},
+                              {"move -100000 1e5", -100000.f, 100000.f},
+                              {"wmove 10000 -1e4", 10000.f, -10000.f}}) {
+        SCOPED_TRACE(line);
+        auto c = ParseOne(line);
+        EXPECT_FLOAT_EQ(c.point.x, x);
+        EXPECT_FLOAT_EQ(c.point.y, y);
+    }
+}
 
 // What a bad line echoes stays readable: control characters escaped, a huge
 // token cut short with its size.
@@ -239,6 +263,37 @@ TEST(ScriptParser, BadLineEchoIsCutAndEscaped) {
         EXPECT_LT(r.error->message.size(), 200u) << r.error->message.substr(0, 300);
         EXPECT_NE(r.error->message.find("... (10485760 bytes)"), std::string::npos)
             << r.error->message.substr(0, 300);
+    }
+}
+
+// A script of many short lines holds little more than its text: its
+// commands are not kept with all their words.
+TEST(ScriptParser, ALongScriptOfShortLinesStaysSmall) {
+    const auto start = HeapInUse();
+    if (!start) GTEST_SKIP() << "no heap count here";
+    struct Case {
+        std::string line;
+        K kind;
+    } cases[] = {
+        {"back", K::Back},       {"release", K::Release}, {"frames 1", K::Frames},
+        {"press 1 2", K::Press}, {"click a", K::Click},   {"call A.B", K::Call},
+        {"key A up", K::Key},    {"pref K 1", K::Pref},   {"expect A.B == 1", K::ExpectField}};
+    constexpr std::size_t kLines = 100000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text;
+        for (std::size_t i = 0; i < kLines; ++i) text += c.line + "\n";
+        const std::size_t before = *HeapInUse();
+        auto r = ParseScript(text, "t.txt");
+        const std::size_t held = *HeapInUse() - before;
+        ASSERT_TRUE(r.script) << r.error->message;
+        ASSERT_EQ(r.script->commands.size(), kLines);
+        // The text once, and a few words a line to find each in it.
+        EXPECT_LT(held, kLines * (text.size() / kLines + 24)) << held / kLines << " bytes a line";
+        const Command last = r.script->commands[kLines - 1];
+        EXPECT_EQ(last.kind, c.kind);
+        EXPECT_EQ(last.line, static_cast<int>(kLines));
+        EXPECT_EQ(last.source, c.line);
     }
 }
 

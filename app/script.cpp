@@ -524,8 +524,8 @@ ParseResult LoadScript(const std::string& file) {
 
 std::string ScriptHelp() {
     return "Script commands (--script FILE), one a line; '#' starts a comment. Times are\n"
-           "seconds of game time; X Y are pixels of the 1280x720 reference, y down (wpress\n"
-           "and wmove: world units):\n"
+           "seconds of game time; X Y are pixels of the 1280x720 reference, y down, at most\n"
+           "100000 either way (wpress and wmove: world units, at most 10000):\n"
            "  wait S                     run frames for S seconds\n"
            "  frames N                   run N frames\n"
            "  press X Y | move X Y       the pointer goes down at, or moves to, a screen point\n"

@@ -79,8 +79,15 @@ AudioSystem::AudioSystem(Output output) {
     // the sound cache after the first run. Headless runs make them lazily:
     // most never play half of them.
     ClipLibrary::UseCacheFolder(ClipLibrary::DefaultCacheFolder());
+#ifdef __EMSCRIPTEN__
+    // The page keeps no sound cache and plays nothing before the first tap:
+    // the clips are made one a frame once the game shows, not before it does.
+    const auto& names = ClipLibrary::Names();
+    toMake_.assign(names.rbegin(), names.rend());
+#else
     for (const std::string& name : ClipLibrary::Names())
         if (const AudioClip* clip = ClipLibrary::Get(name)) ChunkFor(*clip);
+#endif
 }
 
 AudioSystem::~AudioSystem() {
@@ -217,6 +224,10 @@ float AudioSystem::ChannelVolume(int channel) const {
 }
 
 void AudioSystem::Draw() {
+    if (!toMake_.empty()) {
+        if (const AudioClip* clip = ClipLibrary::Get(toMake_.back())) ChunkFor(*clip);
+        toMake_.pop_back();
+    }
     std::erase_if(voices_, [this](Voice& v) {
         if (!Owns(v)) return true;  // ended by itself
         AudioSource* src = v.source.get();

@@ -94,6 +94,7 @@ class AudioSystem : public System {
     std::vector<std::uint64_t> channelOwner_;  // who last started each channel
     std::vector<Voice> voices_;
     std::uint64_t nextId_ = 1;
+    std::vector<std::string> toMake_;  // clips still to make, the next one last
 };
 
 }  // namespace eng

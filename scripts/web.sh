@@ -4,7 +4,7 @@
 #   scripts/web.sh           set up, build the libraries once, build the game
 #   scripts/web.sh --serve   the same, then serve build-web/ on 127.0.0.1
 #                            (--port N picks the port, default 8080), the
-#                            files gzip-compressed as the page downloads them
+#                            files compressed as the page downloads them
 #   scripts/web.sh --libs    only set up and build the libraries
 #
 # Everything comes from Debian: the emscripten package compiles, and the
@@ -38,8 +38,8 @@ jobs=$(nproc)
 log() { printf '== %s\n' "$*"; }
 
 # ---------------------------------------------------------------- packages
-packages=(emscripten dpkg-dev cmake ninja-build python3 python3-fonttools fonts-dejavu-core librsvg2-bin
-  chromium)
+packages=(emscripten dpkg-dev cmake ninja-build python3 python3-fonttools python3-brotli fonts-dejavu-core
+  librsvg2-bin chromium)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -167,14 +167,15 @@ lib_options() {
 # What the game never calls stays out of the download. SDL: the surface
 # blitters for every pair of formats, RLE and YUV give way to its one general
 # blitter (the window draws through WebGL; the software renderer stays, for
-# a browser without it). FreeType: only the TrueType driver with its
-# renderers and the autohinter (the game's fonts are TrueType).
+# a browser without it). FreeType: only the TrueType driver and its
+# renderers; the game's fonts are TrueType with their own hinting, so the
+# autohinter has nothing to do.
 trim_header() {
   case "$1" in
     libsdl2) printf '%s\n' '#define SDL_LEAN_AND_MEAN 1' '#define SDL_VIDEO_RENDER_SW 1' ;;
     freetype) printf '#define FT_CONFIG_MODULES_H "%s"\n' "$cache/trim/ftmodule.h" ;;
-    ftmodule) printf 'FT_USE_MODULE( %s )\n' 'FT_Module_Class, autofit_module_class' \
-      'FT_Driver_ClassRec, tt_driver_class' 'FT_Module_Class, sfnt_module_class' \
+    ftmodule) printf 'FT_USE_MODULE( %s )\n' 'FT_Driver_ClassRec, tt_driver_class' \
+      'FT_Module_Class, sfnt_module_class' \
       'FT_Renderer_Class, ft_smooth_renderer_class' 'FT_Renderer_Class, ft_raster1_renderer_class' ;;
   esac
 }
@@ -268,9 +269,14 @@ raw=$(cd "$site" && cat "${page[@]}" | wc -c)
 packed_size=$(cd "$site" && cat "${page[@]/%/.gz}" | wc -c)
 log "game built in $((SECONDS - t_game)) s; the page is $site/index.html (offline cache $cache_name)"
 for f in "${page[@]}"; do
-  printf '   %-16s %9d bytes, %9d gzip-compressed\n' "$f" "$(wc -c <"$site/$f")" "$(wc -c <"$site/$f.gz")"
+  printf '   %-16s %9d bytes, %9d gzip-compressed' "$f" "$(wc -c <"$site/$f")" "$(wc -c <"$site/$f.gz")"
+  [ -f "$site/$f.br" ] && printf ', %9d Brotli' "$(wc -c <"$site/$f.br")"
+  printf '\n'
 done
-log "to download: $packed_size bytes compressed ($raw bytes)"
+log "to download: $packed_size bytes gzip-compressed ($raw bytes)"
+if [ -f "$site/index.html.br" ]; then
+  log "to download with Brotli: $(cd "$site" && cat "${page[@]/%/.br}" | wc -c) bytes"
+fi
 
 if [ $serve -eq 1 ]; then
   log "serving $site at http://127.0.0.1:$port/ (Ctrl-C stops)"

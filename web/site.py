@@ -3,8 +3,10 @@
 sizes of its downloads written in, the game's .js, .wasm and .data, the web
 app's manifest and icons, and the service worker with the list of the files
 it keeps offline and a cache name made from their content (any changed byte
-names a new cache). Every text file and the game's files get a gzip copy
-beside them (FILE.gz), which web/serve.py sends to browsers that take it.
+names a new cache). Every text file and the game's files get compressed
+copies beside them, gzip (FILE.gz) and, with Debian's python3-brotli or
+brotli, Brotli (FILE.br), which web/serve.py sends to browsers that take
+them.
 
     site.py --game build-wasm/app --web web --icon packaging/ICON.svg --out build-web
 """
@@ -33,6 +35,21 @@ def write(path, data):
     os.replace(tmp, path)
 
 
+def brotli_packer():
+    """Brotli at its best, from Debian's python3-brotli or its brotli command;
+    None without either (the gzip copies serve alone)."""
+    try:
+        import brotli  # noqa: PLC0415 - optional
+        return lambda data: brotli.compress(data, quality=11)
+    except ImportError:
+        pass
+    tool = shutil.which("brotli")
+    if tool:
+        return lambda data: subprocess.run([tool, "-c", "-q", "11", "-"], input=data,
+                                           check=True, capture_output=True).stdout
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--game", required=True, help="the folder of plonkaroo.js, .wasm, .data")
@@ -42,7 +59,7 @@ def main():
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
     for f in os.listdir(a.out):
-        if f.endswith(".gz"):
+        if f.endswith((".gz", ".br")):
             os.remove(os.path.join(a.out, f))
     for f in GAME:
         shutil.copyfile(os.path.join(a.game, f), os.path.join(a.out, f))
@@ -68,10 +85,14 @@ def main():
         "[/*PLONK_FILES*/]", json.dumps(OFFLINE))
     write(os.path.join(a.out, "sw.js"), worker.encode("utf-8"))
 
+    packer = brotli_packer()
     for f in PACKED:
         path = os.path.join(a.out, f)
         with open(path, "rb") as fh:
-            write(path + ".gz", gzip.compress(fh.read(), 9, mtime=0))
+            data = fh.read()
+        write(path + ".gz", gzip.compress(data, 9, mtime=0))
+        if packer:
+            write(path + ".br", packer(data))
     print(build)
     return 0
 

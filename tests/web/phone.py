@@ -8,6 +8,8 @@ mouse. run_test.py runs these checks after the desktop ones:
   hide        a second tab in front: the sound stops, the frames stop, the
               data is stored while the page is hidden; back, the pull that
               was in progress has slid home unthrown
+  buttons     every button of the screens a player taps is at least 44 CSS px
+              on the smallest landscape phone (640x360)
   layout      no help bar, no selection or context menu, the safe areas
               kept clear, the fullscreen button, and in portrait the picture
               asking to turn the phone
@@ -150,17 +152,27 @@ TO_LEVEL = [("Canvas/Menu/PlayButton", ["click Canvas/Menu/PlayButton", "wait 1"
             ("/Content/Image/Play", ["click ScoreHelp/Content/Image/Play", "wait 1"]),
             ("StartScreen/Content/Play", [])]
 
-# Screens whose buttons a phone player taps, each reached the desktop's way.
-SCREENS = {
-    "menu": [],
-    "settings": ["click Canvas/Menu/SettingsButton", "wait 1"],
-    "daily bonus": ["back", "wait 1", "click Canvas/Menu/DailyBonusButton", "wait 1"],
-    "stake": ["back", "wait 1", "pref LevelHint 1", "click Canvas/Menu/PlayButton", "wait 1"],
-    "levels": ["back", "wait 1", "pref CurrentLevel 3", "click Canvas/Menu/LevelsButton",
-               "wait 1"],
-}
-
-
+# Screens whose buttons a phone player taps, each reached the desktop's way
+# from the one before: (the run's command line, {screen: script lines}).
+SCREENS = [
+    ([], {
+        "menu": [],
+        "settings": ["click Canvas/Menu/SettingsButton", "wait 1"],
+        "daily bonus": ["back", "wait 1", "click Canvas/Menu/DailyBonusButton", "wait 1"],
+        "coins for a video": ["back", "wait 1", "click Canvas/Menu/CoinsVideoButton", "wait 1"],
+        "more apps": ["back", "wait 1", "click Canvas/Menu/MoreAppsButton", "wait 1"],
+        "levels": ["back", "wait 1", "pref CurrentLevel 3", "click Canvas/Menu/LevelsButton",
+                   "wait 1"],
+        "stake": ["back", "wait 1", "pref LevelHint 1", "click Canvas/Menu/PlayButton",
+                  "wait 1"],
+        "level": ["click StartScreen/Content/Play", "wait 2"],
+        "quit question": ["back", "wait 1"],
+    }),
+    (["--scene", "Score"], {
+        "score mode": ["wait 1"],
+        "score result": ["wait 21"],
+    }),
+]
 # ---------------------------------------------------------------- the checks
 
 class PhoneRun:
@@ -302,7 +314,9 @@ class PhoneRun:
         b.screenshot(os.path.join(self.out, "phone-fullscreen-button.png"), (0, 0, 120, 120))
         # The button asks for the whole screen; the lock to landscape may be
         # refused without a word.
-        box = got["fullscreen"]
+        box = b.evaluate("(() => { const r = document.getElementById('fullscreen')"
+                         ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];"
+                         " })()")
         touch(b, "touchStart", (box[0] + box[2] / 2, box[1] + box[3] / 2))
         time.sleep(0.05)
         touch(b, "touchEnd")
@@ -344,16 +358,17 @@ class PhoneRun:
         time.sleep(0.5)
         scale = canvas_rect(b)[2] / 1280
         phone(b, LANDSCAPE)
-        dumps = desktop_dumps(self.game, self.out, list(SCREENS.values()) + [[]])
         small = []
-        for name, dump in zip(SCREENS, dumps[1:]):
-            covered = dump.get("panelStack") or []
-            for path, (_, _, w, h) in sorted(buttons(dump).items()):
-                # Under an open panel only the panel's own buttons count.
-                if covered and not any("/" + p + "/" in "/" + path + "/" for p in covered[-1:]):
-                    continue
-                if min(w, h) * scale < MIN_TARGET - 0.01:
-                    small.append("%s: %s %.0fx%.0f px" % (name, path, w * scale, h * scale))
+        for args, screens in SCREENS:
+            dumps = desktop_dumps(self.game, self.out, list(screens.values()) + [[]], args)
+            for name, dump in zip(screens, dumps[1:]):
+                covered = dump.get("panelStack") or []
+                for path, (_, _, w, h) in sorted(buttons(dump).items()):
+                    # Under an open panel only the panel's own buttons count.
+                    if covered and "/" + covered[-1] + "/" not in "/" + path + "/":
+                        continue
+                    if min(w, h) * scale < MIN_TARGET - 0.01:
+                        small.append("%s: %s %.0fx%.0f px" % (name, path, w * scale, h * scale))
         if small:
             raise AssertionError("buttons under %d CSS px on a %dx%d phone: %s" % (
                 MIN_TARGET, SMALLEST[0], SMALLEST[1], "; ".join(small)))
@@ -457,7 +472,11 @@ def first_frame(server, timeout, figures):
         timeline = b.evaluate("performance.getEntriesByType('resource').map((e) => "
                               "e.name.split('/').pop() + ' ' + Math.round(e.startTime) + '-' + "
                               "Math.round(e.responseEnd)).join(', ')")
+        marks = b.evaluate("performance.getEntriesByType('mark').map((e) => "
+                           "e.name.replace('plonk:', '') + ' ' + Math.round(e.startTime))"
+                           ".join(', ')")
         print("         throttled downloads (ms from navigation): " + timeline)
+        print("         throttled start: %s, first frame %.0f" % (marks, first or -1))
         sizes = b.evaluate("performance.getEntriesByType('navigation').concat("
                            "performance.getEntriesByType('resource')).map("
                            "(e) => [e.name.split('?')[0].split('/').pop(), e.transferSize])")

@@ -246,7 +246,8 @@ def main():
 
     run = phone.PhoneRun(server, a.site, a.game, a.out, a.timeout, figures)
     try:
-        for name in ("play", "sound", "hide", "layout", "install", "offline", "update"):
+        for name in ("play", "sound", "hide", "layout", "buttons", "install", "offline",
+                     "update"):
             check("phone " + name, getattr(run, name))
     finally:
         run.close()

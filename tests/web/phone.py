@@ -91,6 +91,24 @@ def region(b, out, name, ref, half=110):
     return b.screenshot(os.path.join(out, "phone-" + name + ".png"), clip)
 
 
+def settled(b, out, name, ref, timeout):
+    """The region once it holds still (the camera back at the slingshot, the
+    next ball arrived): two pictures a second apart alike."""
+    deadline = time.monotonic() + timeout
+    last = region(b, out, name, ref)
+    while True:
+        time.sleep(1)
+        shot = os.path.join(out, "phone-" + name + "-last.png")
+        shutil.copyfile(last, shot)
+        now = region(b, out, name, ref)
+        if browser.compare(shot, now, 8, 8)[0] < 1.5:
+            os.remove(shot)
+            return now
+        if time.monotonic() > deadline:
+            raise AssertionError("the slingshot never held still (%s)" % now)
+        last = now
+
+
 def frames(b):
     return b.evaluate("plonkProbe.frames")
 
@@ -224,8 +242,6 @@ class PhoneRun:
         mean, _, _ = browser.compare(ref, gone, 8, 8)
         if mean < 6:
             raise AssertionError("the drag threw nothing: the slingshot looks as before (%s)" % gone)
-        # The next ball takes its place.
-        time.sleep(6)
 
     def sound(self):
         state = self.b.evaluate("(Module.SDL2 && Module.SDL2.audioContext) ? "
@@ -235,7 +251,7 @@ class PhoneRun:
 
     def hide(self):
         b = self.b
-        self.before = region(b, self.out, "ball-before-hiding", BALL)
+        self.before = settled(b, self.out, "ball-before-hiding", BALL, self.timeout)
         pull(b, BALL, PULLED)
         stored = b.evaluate("plonk.savedHidden || 0")
         # A second tab in front of the game's.
@@ -259,8 +275,13 @@ class PhoneRun:
         if hidden != "hidden":
             raise AssertionError("the page was %s behind the second tab" % hidden)
         b.wait_for("document.visibilityState === 'visible'", 20, "the page to come back")
-        # The browser ended the finger's touch as the page went; the pull has
-        # gone home without it.
+        # The finger's touch ends with the page out of sight (a phone cancels
+        # it); the pull has gone home without its release.
+        try:
+            b.call("Input.dispatchTouchEvent", session=b.session, timeout=5, type="touchCancel",
+                   touchPoints=[])
+        except browser.BrowserError:
+            pass
         time.sleep(1.5)
         after = region(b, self.out, "ball-after-hiding", BALL)
         mean, _, _ = browser.compare(self.before, after, 8, 8)

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/storage/prefs.h"
+#include "engine/ui/button.h"
 #include "game/common/ui_util.h"
 #include "game/services/ad_manager.h"
 #include "game/services/score_manager.h"
@@ -36,6 +37,7 @@ void StartLevelScreen::Start() {
     BindButton(Next.get(), Call(this, &StartLevelScreen::NextFun));
     BindButton(Play.get(), Call(this, &StartLevelScreen::StartGame));
     BindButton(&gameObject(), "Content/CloseBtn", [] { Back(); });
+    ShowArrows();
     SetText(
         Header.get(),
         eng::Message("Level - {level}").Arg("level", eng::Prefs::GetInt(PrefKey::CurrentLevel, 0)));
@@ -53,7 +55,18 @@ void StartLevelScreen::NextFun() {
     WriteTexts();
 }
 
+void StartLevelScreen::ShowArrows() {
+    // An arrow with no stake beyond it is not offered.
+    auto live = [](const eng::Handle<Object>& arrow, bool on) {
+        if (Object* o = arrow.get())
+            if (auto* b = o->GetComponent<eng::Button>()) b->interactable = on;
+    };
+    live(Previous, CurrentIndex > 0);
+    live(Next, CurrentIndex + 1 < static_cast<int>(BetValues.size()));
+}
+
 void StartLevelScreen::WriteTexts() {
+    ShowArrows();
     Instance.Update(*this, BetValues, CurrentIndex);
     int stake = BetValues[static_cast<std::size_t>(CurrentIndex)];
     SetText(BetAmount.get(), std::to_string(stake));

@@ -28,6 +28,7 @@ class StartLevelScreen : public eng::Component {
     std::vector<int> BetValues;
 
     void PreviousFun();
+    void ShowArrows();
     void NextFun();
     void StartGame();
     void ComingSoon();

@@ -416,6 +416,35 @@ INSTANTIATE_TEST_SUITE_P(
         StakeCase{"short_and_finished", 10, 0, "pref CurrentLevel 81\n", "Insufficient", 10}),
     [](const testing::TestParamInfo<StakeCase>& p) { return p.param.name; });
 
+// The stake's arrows are live only toward a stake there is: at 50 only the
+// higher one, at 1000 only the lower one.
+TEST(StakeFlow, AnArrowWithNoStakeBeyondItIsNotOffered) {
+    GameRun run("0");
+    std::string s =
+        "pref Vombleton 5000\npref LevelHint 1\nframes 1\nclick PlayButton\nframes 2\n"
+        "dump @at50\n";
+    for (const char* stake : {"100", "500", "1000"})
+        s += std::string("click StartScreen/Content/Stake/Next\nframes 1\ndump @at") + stake + "\n";
+    s += "click StartScreen/Content/Stake/Previous\nframes 1\ndump @back500\n";
+    ASSERT_EQ(run.Play(s), app::kExitOk) << run.errors();
+    struct Want {
+        const char* dump;
+        const char* stake;
+        bool previous, next;
+    };
+    for (const Want& w : {Want{"at50", "50", false, true}, Want{"at100", "100", true, true},
+                          Want{"at500", "500", true, true}, Want{"at1000", "1000", true, false},
+                          Want{"back500", "500", true, true}}) {
+        SCOPED_TRACE(w.dump);
+        const Json& d = run.Dump(w.dump);
+        EXPECT_EQ((*Comp(Obj(d, "StartScreen/Content/Stake/BetAmount"), "Text"))["text"], w.stake);
+        EXPECT_EQ((*Comp(Obj(d, "StartScreen/Content/Stake/Previous"), "Button"))["interactable"],
+                  w.previous);
+        EXPECT_EQ((*Comp(Obj(d, "StartScreen/Content/Stake/Next"), "Button"))["interactable"],
+                  w.next);
+    }
+}
+
 // From the menu, a stake of 100 on level 1, won with the first ball.
 std::string StakedWin() {
     std::string s =

@@ -35,12 +35,14 @@ wmove -6.85 -2.634
 frames 2
 release'
 
-# shot NAME SCENE SCRIPT: plays SCRIPT in SCENE and keeps the last frame.
+# shot NAME SCENE SCRIPT: plays SCRIPT in SCENE and keeps the last frame
+# (in the language $lang when it is set).
+lang=
 shot() {
   local name=$1 scene=$2
   printf '%s\nscreenshot %s\n' "$3" "$work/$name.png" >"$work/$name.txt"
   "$game" --headless --size "$size" --scene "$scene" --data-dir "$work/data-$name" \
-    --script "$work/$name.txt"
+    --script "$work/$name.txt" ${lang:+--lang "$lang"}
   cp "$work/$name.png" "$out/$name.png"
   echo "$out/$name.png: $(stat -c %s "$out/$name.png") bytes"
 }
@@ -61,3 +63,7 @@ frames 20"
 shot wheel 0 'frames 1
 click Menu/DailyBonusButton
 wait 1.5'
+# The game in two of its languages: the menu in Japanese, a level's goal
+# line in Arabic.
+lang=ja shot menu-ja 0 'wait 1.5'
+lang=ar shot level-ar 1 'wait 1.2'

@@ -152,6 +152,8 @@ void DailyBonus::ClaimBonus() {
     Clickable(Paid_Button.get(), false);
     Show(Paid_Button.get(), true);
     Show(button_bonusClaim.get(), false);
+    // Taken: no longer "ready" while the wheel turns.
+    Show(text_Claiming.get(), false);
     eng::Log::Write("Congats you got 100 coins");
 }
 

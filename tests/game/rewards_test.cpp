@@ -122,6 +122,10 @@ TEST_F(WheelSpins, AFreeSpinRecordsItsTimeAndSwitchesTheButtons) {
     EXPECT_EQ(started["prefs"]["year"], 2026);
     EXPECT_EQ(started["prefs"]["hour"], 12);
     EXPECT_FALSE(Active(Obj(started, std::string(kPanel) + "BonusClaim")));
+    EXPECT_TRUE(Active(Obj(open, std::string(kPanel) + "Claiming")));
+    EXPECT_FALSE(Active(Obj(started, std::string(kPanel) + "Claiming")))
+        << "the free spin is no longer ready once it turns";
+    EXPECT_FALSE(Active(Obj(Dump("half"), std::string(kPanel) + "Claiming")));
     const Json* paid = Obj(started, std::string(kPanel) + "PaidButton");
     EXPECT_TRUE(Active(paid));
     EXPECT_EQ((*Comp(paid, "Button"))["interactable"], false) << "not while the wheel turns";

@@ -59,4 +59,24 @@ std::string DataFolder::persistentDataPath() {
     return s;
 }
 
+std::filesystem::path DataFolder::OwnFolder(std::string_view name, bool create, std::string* why) {
+    namespace fs = std::filesystem;
+    const fs::path folder = (path() / name).lexically_normal();
+    auto refuse = [&](const std::string& what) {
+        if (why) *why = folder.string() + what;
+        return fs::path();
+    };
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(folder, ec);
+    if (fs::is_symlink(st)) return refuse(" is a symbolic link");
+    if (!fs::exists(st)) {
+        if (!create) return folder;
+        fs::create_directories(folder, ec);
+        if (ec) return refuse(": cannot create it (" + ec.message() + ")");
+        st = fs::symlink_status(folder, ec);
+    }
+    if (!fs::is_directory(st)) return refuse(" is not a folder");
+    return folder;
+}
+
 }  // namespace eng

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -24,6 +25,14 @@ class DataFolder {
     // The folder as text ending with "/", created on demand. Game code makes
     // file names by appending to it directly ("...plonkaroo/LevelProgress.xml").
     static std::string persistentDataPath();
+    // A folder of the game's own in the data folder ("levels",
+    // "GameOverScreenShot"), made first when `create` and it is missing.
+    // One that is a symbolic link, or not a folder, is refused: what the
+    // game keeps there would be read from and written to wherever the link
+    // points. Refused or not made: an empty path, and `why` names the folder.
+    // A missing folder that is not to be made is no fault: its path.
+    static std::filesystem::path OwnFolder(std::string_view name, bool create,
+                                           std::string* why = nullptr);
 };
 
 }  // namespace eng

@@ -227,19 +227,43 @@ std::filesystem::path KeepBytesAside(const std::filesystem::path& path, std::str
     return {};
 }
 
-int RemoveStaleTemporaries(const std::filesystem::path& file) {
-    const std::string base = file.filename().string() + ".tmp";
+namespace {
+
+// Removes the entries of `folder` whose names `stale` picks.
+template <class Picks>
+int RemoveEntries(const std::filesystem::path& folder, Picks stale) {
     std::error_code ec;
     int removed = 0;
-    std::filesystem::directory_iterator it(file.parent_path().empty() ? "." : file.parent_path(),
-                                           ec);
+    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name != base && name.rfind(base + "-", 0) != 0) continue;
+        if (!stale(it->path().filename().string())) continue;
         // unlink() removes a symbolic link itself, never what it points at.
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;
+}
+
+// "<base>" itself or "<base>-<anything>".
+bool TemporaryName(std::string_view name, std::string_view base) {
+    if (!name.starts_with(base)) return false;
+    return name.size() == base.size() || name[base.size()] == '-';
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::filesystem::path& file) {
+    const std::string base = file.filename().string() + ".tmp";
+    return RemoveEntries(file.parent_path(),
+                         [&](const std::string& name) { return TemporaryName(name, base); });
+}
+
+int RemoveStaleTemporariesIn(const std::filesystem::path& folder, std::string_view suffix) {
+    const std::string marker = std::string(suffix) + ".tmp";
+    return RemoveEntries(folder, [&](const std::string& name) {
+        std::size_t at = name.rfind(marker);
+        return at != std::string::npos && at > 0 &&
+               TemporaryName(std::string_view(name).substr(at), marker);
+    });
 }
 
 }  // namespace eng

@@ -51,5 +51,9 @@ std::filesystem::path KeepBytesAside(const std::filesystem::path& path, std::str
 // that an earlier run left behind when it was killed mid-write. A symbolic
 // link is removed itself, never its target. Returns how many were removed.
 int RemoveStaleTemporaries(const std::filesystem::path& file);
+// The same for every file of `folder` whose name ends with `suffix`: removes
+// "<name><suffix>.tmp" and "<name><suffix>.tmp-*" (a folder of saves each
+// written atomically, such as the workshop's levels/*.json).
+int RemoveStaleTemporariesIn(const std::filesystem::path& folder, std::string_view suffix);
 
 }  // namespace eng

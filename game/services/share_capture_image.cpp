@@ -22,6 +22,7 @@ eng::Slot<ShareCaptureImage> ShareCaptureImage::Instance;
 
 namespace {
 constexpr const char* kIntent = "android.content.Intent";
+constexpr const char* kFolder = "GameOverScreenShot";
 
 // What the game sent to Android in this run, for --dump.
 [[maybe_unused]] const bool kDumpAndroid =
@@ -43,8 +44,7 @@ void ShareCaptureImage::Start() {
 }
 
 fs::path ShareCaptureImage::ScreenshotFile() {
-    return (eng::DataFolder::path() / "GameOverScreenShot" / "DiedScreenShot.png")
-        .lexically_normal();
+    return (eng::DataFolder::path() / kFolder / "DiedScreenShot.png").lexically_normal();
 }
 
 void ShareCaptureImage::takeScreenShotAndShare() {
@@ -55,23 +55,20 @@ eng::Routine ShareCaptureImage::CaptureAndShare() {
     // The frame, result pop-up included, is drawn by then.
     co_await eng::EndOfFrame();
     fs::path file = ScreenshotFile();
-    const fs::path folder = file.parent_path();
-    std::error_code ec;
     // The folder is the game's own: one that is a link to somewhere else is
-    // never written through.
-    if (fs::is_symlink(fs::symlink_status(folder, ec))) {
-        eng::Log::Warn("SHARE", "could not write the screenshot " + file.string() + ": " +
-                                    folder.string() + " is a symbolic link; nothing written");
+    // never written through (the rule of every folder of ours).
+    std::string why;
+    if (eng::DataFolder::OwnFolder(kFolder, true, &why).empty()) {
+        eng::Log::Warn("SHARE", "could not write the screenshot " + file.string() + ": " + why +
+                                    "; nothing written");
         TellNotSaved();
         co_return;
     }
-    fs::create_directories(folder, ec);
-    if (!ec) eng::RemoveStaleTemporaries(file);
+    eng::RemoveStaleTemporaries(file);
     eng::DrawSystem* draw = eng::DrawSystem::Of(gameObject().world());
-    if (ec || !draw || !draw->LatestFrame().SavePng(file.string())) {
+    if (!draw || !draw->LatestFrame().SavePng(file.string())) {
         // Nothing to share; the player keeps the pop-up and may try again.
-        eng::Log::Warn("SHARE", "could not write the screenshot " + file.string() +
-                                    (ec ? ": " + ec.message() : std::string()));
+        eng::Log::Warn("SHARE", "could not write the screenshot " + file.string());
         TellNotSaved();
         co_return;
     }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/storage/json_file.h"
+
 namespace game::workshop {
 namespace {
 
@@ -430,6 +432,13 @@ std::optional<Layout> ParseLayoutText(std::string_view text, std::string* why) {
         if (why)
             *why = "too large (" + std::to_string(text.size()) +
                    " bytes; a level file has at most 65536)";
+        return std::nullopt;
+    }
+    // Whatever a level file holds beside the layout is nested no deeper
+    // than any other data file: values this deep would exhaust the stack
+    // of whatever copies or walks them.
+    if (eng::NestedDeeperThan(text, eng::kMaxJsonDepth)) {
+        if (why) *why = "nested deeper than " + std::to_string(eng::kMaxJsonDepth) + " levels";
         return std::nullopt;
     }
     json j = json::parse(text.begin(), text.end(), nullptr, false);

@@ -39,14 +39,9 @@ constexpr eng::Color kSelected{1.0f, 0.93f, 0.55f, 1};
 constexpr eng::Color kEdgeColour{0.9f, 0.25f, 0.2f, 0.55f};
 constexpr float kKnobDistance = 0.6f;  // beyond the piece's right end, world units
 constexpr float kWarningSeconds = 2.0f;
-const char* const kDraft = "workshop-draft.json";
 
 void Click() {
     if (SoundManager* s = SoundManager::Instance.get()) s->PlayUIClickSound();
-}
-
-fs::path LevelsFolder() {
-    return eng::DataFolder::path() / "levels";
 }
 
 eng::Vec2 PointerWorld() {
@@ -92,73 +87,6 @@ Object& MakeRect(Object& parent, const std::string& name, eng::Vec2 at, eng::Vec
 
 }  // namespace
 
-// ------------------------------------------------------------ saved levels
-
-bool ValidLevelName(const std::string& name) {
-    if (name.empty() || name.size() > 40 || name.front() == ' ' || name.back() == ' ') return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == ' ' || c == '-' || c == '_';
-    });
-}
-
-std::vector<std::string> SavedLevels() {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(LevelsFolder(), ec)) {
-        if (e.path().extension() != ".json") continue;
-        std::string name = e.path().stem().string();
-        if (ValidLevelName(name)) out.push_back(name);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-bool SaveLevel(const std::string& name, const Layout& l, const std::string& provenCode,
-               std::string* why) {
-    if (!ValidLevelName(name)) {
-        if (why)
-            *why =
-                "'" + name + "' cannot be a level's name (1 to 40 letters, digits, blanks, - or _)";
-        return false;
-    }
-    std::error_code ec;
-    fs::create_directories(LevelsFolder(), ec);
-    nlohmann::json j = LayoutToJson(l);
-    j["proof"] = provenCode.empty() ? nlohmann::json{{"state", "unproven"}}
-                                    : nlohmann::json{{"state", "proven"}, {"code", provenCode}};
-    return eng::WriteFileAtomic(LevelsFolder() / (name + ".json"), j.dump(1) + "\n", why);
-}
-
-std::optional<Layout> LoadLevel(const std::string& name, std::string* provenCode,
-                                std::string* why) {
-    fs::path file = LevelsFolder() / (name + ".json");
-    std::string text, reason;
-    std::error_code ec;
-    if (!ValidLevelName(name) || (fs::file_size(file, ec) > kMaxLayoutFileBytes && !ec)) {
-        if (why) *why = file.string() + ": not a level file of the workshop";
-        return std::nullopt;
-    }
-    if (!eng::ReadFile(file, text, &reason)) {
-        if (why) *why = file.string() + ": " + reason;
-        return std::nullopt;
-    }
-    auto l = ParseLayoutText(text, &reason);
-    if (!l) {
-        if (why) *why = file.string() + ": " + reason;
-        return std::nullopt;
-    }
-    if (provenCode) {
-        provenCode->clear();
-        auto j = nlohmann::json::parse(text, nullptr, false);
-        // A proof counts only for the layout it was made for.
-        const nlohmann::json proof = j.is_object() ? j.value("proof", nlohmann::json()) : nullptr;
-        if (TextAt(proof, "state") == "proven" && TextAt(proof, "code") == EncodeLevel(*l))
-            *provenCode = TextAt(proof, "code");
-    }
-    return l;
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 void Workshop::Awake() {
@@ -166,10 +94,18 @@ void Workshop::Awake() {
 }
 
 void Workshop::Start() {
+    if (int n = SweepLevelTemporaries())
+        eng::Log::Warn("WORKSHOP", "removed " + std::to_string(n) +
+                                       " temporary file(s) left by an interrupted save");
+    std::string warning;
+    record_ = ProofRecord::Load(&warning);
+    if (!warning.empty()) eng::Log::Warn("WORKSHOP", warning);
     prover_ = MakeProver();
     LoadDraft();
     Redraw();
-    if (status.empty())
+    if (!warning.empty())
+        SetStatus("The record of proofs was unusable: " + warning, true);
+    else if (status.empty())
         SetStatus(prover_ ? "Drag pieces from the palette into the field; press Prove when the "
                             "level is ready"
                           : "Drag pieces from the palette into the field; press Try to play it");
@@ -700,6 +636,16 @@ void Workshop::ProofStep() {
     if (ProofBar) ProofBar->SetActive(false);
     proofProgress = 1;
     proofState = result_->cancelled ? "cancelled" : result_->proven ? "proven" : "failed";
+    // The record holds what the proof found, for the layout it was about.
+    std::string unkept;
+    if (!result_->cancelled) {
+        const std::string provedCode = EncodeLevel(proved_);
+        std::string why;
+        if (!(result_->proven ? record_.Add(provedCode, &why) : record_.Forget(provedCode, &why))) {
+            eng::Log::Warn("WORKSHOP", "cannot record the proof: " + why);
+            unkept = "; not recorded for later: " + why;
+        }
+    }
     if (result_->proven && proved_ == layout_ && !levelName.empty()) {
         std::string why;
         if (!SaveLevel(levelName, layout_, EncodeLevel(layout_), &why)) SetStatus(why, true);
@@ -707,7 +653,8 @@ void Workshop::ProofStep() {
     Redraw();
     char secs[32];
     std::snprintf(secs, sizeof secs, " (%.1f s)", result_->seconds);
-    SetStatus(ResultLine(*result_) + (result_->cancelled ? "" : secs), !result_->proven);
+    SetStatus(ResultLine(*result_) + (result_->cancelled ? "" : secs) + unkept,
+              !result_->proven || !unkept.empty());
     if (!result_->proven)
         for (const auto& f : result_->faults) eng::Log::Write("WORKSHOP fault: " + f.text);
 }
@@ -715,11 +662,11 @@ void Workshop::ProofStep() {
 // --------------------------------------------------------------- levels
 
 std::string Workshop::NewName() const {
-    std::vector<std::string> names = SavedLevels();
-    for (int n = 1;; ++n) {
-        std::string name = "Level " + std::to_string(n);
-        if (std::find(names.begin(), names.end(), name) == names.end()) return name;
-    }
+    return FreeLevelName(SavedLevels());
+}
+
+bool Workshop::ProvenHere() const {
+    return record_.Proven(EncodeLevel(layout_));
 }
 
 void Workshop::Save() {
@@ -728,7 +675,7 @@ void Workshop::Save() {
 }
 
 void Workshop::SaveAs(std::string name) {
-    bool proven = result_ && result_->proven && proved_ == layout_;
+    bool proven = ProvenHere();
     std::string why;
     if (!SaveLevel(name, layout_, proven ? EncodeLevel(layout_) : "", &why)) {
         SetStatus("Not saved: " + why, true);
@@ -740,8 +687,8 @@ void Workshop::SaveAs(std::string name) {
 }
 
 void Workshop::Open(std::string name) {
-    std::string proven, why;
-    auto l = LoadLevel(name, &proven, &why);
+    std::string why;
+    auto l = LoadLevel(name, &why);
     if (!l) {
         SetStatus("Cannot open: " + why, true);
         return;
@@ -750,13 +697,10 @@ void Workshop::Open(std::string name) {
     selected = 0;
     levelName = name;
     result_.reset();
-    proofState = proven.empty() ? "none" : "proven";
-    if (!proven.empty()) {
-        result_ = ProofResult{};
-        result_->proven = true;
-        proved_ = *l;
-    }
-    Change(*l, "Opened \"" + name + "\"" + (proven.empty() ? "" : " (proven)"));
+    // Proven means proven on this machine: the file's own word is not taken.
+    const bool proven = record_.Proven(EncodeLevel(*l));
+    proofState = proven ? "proven" : "none";
+    Change(*l, "Opened \"" + name + "\"" + (proven ? " (proven)" : ""));
 }
 
 void Workshop::Rename(std::string name) {
@@ -770,8 +714,14 @@ void Workshop::Rename(std::string name) {
             true);
         return;
     }
+    std::string why;
+    fs::path folder = LevelsFolder(false, &why);
+    if (folder.empty()) {
+        SetStatus("Not renamed: " + why, true);
+        return;
+    }
     std::error_code ec;
-    fs::path from = LevelsFolder() / (levelName + ".json"), to = LevelsFolder() / (name + ".json");
+    fs::path from = folder / (levelName + ".json"), to = folder / (name + ".json");
     if (fs::exists(to, ec)) {
         SetStatus("There is a level called \"" + name + "\" already", true);
         return;
@@ -805,7 +755,8 @@ void Workshop::DeleteLevel(std::string name) {
 void Workshop::ConfirmDelete() {
     if (pendingDelete_.empty()) return;
     std::error_code ec;
-    fs::remove(LevelsFolder() / (pendingDelete_ + ".json"), ec);
+    if (fs::path folder = LevelsFolder(false); !folder.empty())
+        fs::remove(folder / (pendingDelete_ + ".json"), ec);
     if (pendingDelete_ == levelName) levelName.clear();
     SetStatus("Deleted \"" + pendingDelete_ + "\"");
     pendingDelete_.clear();
@@ -828,37 +779,85 @@ void Workshop::ShowMyLevels() {
     if (!p) return;
     myLevels_ = p;
     BindButton(p, "Content/Close", [this] { CloseMyLevels(); });
+    BindButton(p, "Content/Previous", [this] { PreviousLevelsPage(); });
+    BindButton(p, "Content/Next", [this] { NextLevelsPage(); });
+    levelsPage = 1;
     FillMyLevels(*p);
 }
 
 void Workshop::FillMyLevels(Object& panel) {
+    std::string why;
+    listed_ = SavedLevels(&why);
+    levelsSaved = static_cast<int>(listed_.size());
+    SetText(panel.Find("Content/Empty"), !why.empty() ? why
+                                         : listed_.empty()
+                                             ? eng::Tx("No levels saved yet: press Save")
+                                             : "");
+    ShowLevelsPage(panel);
+}
+
+void Workshop::ShowLevelsPage(Object& panel) {
     // The rows stack in a list that scrolls once there are more than fit.
     Object* list = panel.Find("Content/List/Rows");
     if (!list) return;
-    for (auto* t : list->transform().children()) eng::Destroy(&t->gameObject());
-    std::vector<std::string> names = SavedLevels();
-    SetText(panel.Find("Content/Empty"),
-            names.empty() ? eng::Tx("No levels saved yet: press Save") : "");
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string name = names[i];
-        std::string proven, why;
-        auto l = LoadLevel(name, &proven, &why);
+    // A copy: a destroyed row leaves its parent's list at once.
+    const auto rows = list->transform().children();
+    for (auto* t : rows) eng::Destroy(&t->gameObject());
+    list->transform().SetAnchoredPosition({0, 0});  // a new page shows from its top
+    const int pages = std::max(1, (levelsSaved + kLevelsPerPage - 1) / kLevelsPerPage);
+    levelsPage = std::clamp(levelsPage, 1, pages);
+    const std::size_t first = static_cast<std::size_t>(levelsPage - 1) * kLevelsPerPage;
+    const std::size_t end = std::min(listed_.size(), first + kLevelsPerPage);
+    for (std::size_t i = first; i < end; ++i) {
+        const std::string name = listed_[i];
+        std::string why;
+        auto l = LoadLevel(name, &why);
         Object* row = Spawn("Workshop/LevelRow");
         if (!row) break;
         row->SetName("Row" + std::to_string(i + 1));
         row->transform().SetParent(&list->transform(), false);
         SetText(row->Find("Name"), name);
-        SetText(row->Find("State"), !l               ? eng::Tx("unreadable")
-                                    : proven.empty() ? eng::Tx("not proven")
-                                                     : eng::Tx("proven"));
+        SetText(row->Find("State"), !l                                ? eng::Tx("unreadable")
+                                    : record_.Proven(EncodeLevel(*l)) ? eng::Tx("proven")
+                                                                      : eng::Tx("not proven"));
         BindButton(row, "Play", [this, name] { PlayLevel(name); });
         BindButton(row, "Edit", [this, name] { Open(name); });
         BindButton(row, "Delete", [this, name] { DeleteLevel(name); });
+    }
+    // The pages' controls appear only once there is more than one.
+    const bool paged = pages > 1;
+    if (paged)
+        SetText(panel.Find("Content/Page"), eng::Message("Levels {first} to {last} of {count}")
+                                                .Arg("first", static_cast<long>(first + 1))
+                                                .Arg("last", static_cast<long>(end))
+                                                .Arg("count", levelsSaved));
+    else
+        SetText(panel.Find("Content/Page"), "");
+    if (Object* b = panel.Find("Content/Previous")) b->SetActive(paged && levelsPage > 1);
+    if (Object* b = panel.Find("Content/Next")) b->SetActive(paged && levelsPage < pages);
+}
+
+void Workshop::NextLevelsPage() {
+    Click();
+    if (Object* p = myLevels_.get()) {
+        ++levelsPage;
+        ShowLevelsPage(*p);
+    }
+}
+
+void Workshop::PreviousLevelsPage() {
+    Click();
+    if (Object* p = myLevels_.get()) {
+        --levelsPage;
+        ShowLevelsPage(*p);
     }
 }
 
 void Workshop::CloseMyLevels() {
     if (Object* p = myLevels_.get()) eng::Destroy(p);
+    listed_.clear();
+    listed_.shrink_to_fit();
+    levelsPage = 0;
 }
 
 void Workshop::PlayLevel(std::string name) {
@@ -897,8 +896,7 @@ void Workshop::ReplayFault() {
 
 void Workshop::Share() {
     Click();
-    bool proven = result_ && result_->proven && proved_ == layout_;
-    if (!proven) {
+    if (!ProvenHere()) {
         SetStatus("Only a proven level can be shared: press Prove first", true);
         return;
     }
@@ -964,13 +962,13 @@ void Workshop::KeepDraft() {
     nlohmann::json j = LayoutToJson(layout_);
     j["name"] = levelName;
     std::string why;
-    if (!eng::WriteFileAtomic(eng::DataFolder::path() / kDraft, j.dump() + "\n", &why))
+    if (!eng::WriteFileAtomic(eng::DataFolder::path() / kDraftFile, j.dump() + "\n", &why))
         eng::Log::Warn("WORKSHOP", "cannot keep the draft: " + why);
 }
 
 void Workshop::LoadDraft() {
     std::string text;
-    fs::path file = eng::DataFolder::path() / kDraft;
+    fs::path file = eng::DataFolder::path() / kDraftFile;
     std::error_code ec;
     if (!fs::exists(file, ec) || !eng::ReadFile(file, text)) return;
     std::string why;
@@ -981,17 +979,8 @@ void Workshop::LoadDraft() {
     }
     layout_ = *l;
     auto j = nlohmann::json::parse(text, nullptr, false);
-    if (std::string name = TextAt(j, "name"); ValidLevelName(name)) {
-        levelName = name;
-        std::string proven;
-        if (auto saved = LoadLevel(levelName, &proven, nullptr);
-            saved && *saved == layout_ && !proven.empty()) {
-            result_ = ProofResult{};
-            result_->proven = true;
-            proved_ = layout_;
-            proofState = "proven";
-        }
-    }
+    if (std::string name = TextAt(j, "name"); ValidLevelName(name)) levelName = name;
+    if (ProvenHere()) proofState = "proven";
 }
 
 void Workshop::Reflect(eng::TypeBuilder<Workshop>& t) {
@@ -1014,6 +1003,8 @@ void Workshop::Reflect(eng::TypeBuilder<Workshop>& t) {
         .Field("code", &Workshop::code)
         .Field("undoSteps", &Workshop::undoSteps)
         .Field("redoSteps", &Workshop::redoSteps)
+        .Field("levelsPage", &Workshop::levelsPage)
+        .Field("levelsSaved", &Workshop::levelsSaved)
         .Method("Place", &Workshop::Place)
         .Method("Select", &Workshop::Select)
         .Method("Move", &Workshop::Move)
@@ -1036,6 +1027,8 @@ void Workshop::Reflect(eng::TypeBuilder<Workshop>& t) {
         .Method("CancelDelete", &Workshop::CancelDelete)
         .Method("ShowMyLevels", &Workshop::ShowMyLevels)
         .Method("CloseMyLevels", &Workshop::CloseMyLevels)
+        .Method("NextLevelsPage", &Workshop::NextLevelsPage)
+        .Method("PreviousLevelsPage", &Workshop::PreviousLevelsPage)
         .Method("PlayLevel", &Workshop::PlayLevel)
         .Method("Prove", &Workshop::Prove)
         .Method("CancelProof", &Workshop::CancelProof)

@@ -15,7 +15,8 @@
 // least kUndoSteps steps). Prove runs the verifier on its own thread while
 // the frames go on; Try plays the level as a replay without a stake and
 // comes back here with the layout as it was (the draft is kept in the data
-// folder). My levels are the files levels/NAME.json in the data folder.
+// folder). My levels are the files levels/NAME.json in the data folder
+// (level_files.h); what this machine proved is in its ProofRecord.
 #pragma once
 
 #include <memory>
@@ -26,6 +27,8 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "game/workshop/layout.h"
+#include "game/workshop/level_files.h"
+#include "game/workshop/proof_record.h"
 #include "game/workshop/prover.h"
 
 namespace eng {
@@ -37,6 +40,9 @@ class Image;
 namespace game::workshop {
 
 inline constexpr int kUndoSteps = 100;
+// My levels shows the saved levels a page at a time: a page's files are all
+// it reads and its rows all it makes, however many levels there are.
+inline constexpr int kLevelsPerPage = 20;
 
 class Workshop : public eng::Component {
     PLONK_COMPONENT(Workshop)
@@ -64,6 +70,8 @@ class Workshop : public eng::Component {
     float proofProgress = 0;
     std::string code;  // the last shared code
     int undoSteps = 0, redoSteps = 0;
+    int levelsPage = 0;   // My levels: the page shown, from 1; 0 while closed
+    int levelsSaved = 0;  // My levels: how many levels it lists
 
     // Pieces. Positions are world units; snapped to the grid.
     void Place(std::string kindXY);  // "pot 4 -3.55"
@@ -90,6 +98,8 @@ class Workshop : public eng::Component {
     void CancelDelete();
     void ShowMyLevels();
     void CloseMyLevels();
+    void NextLevelsPage();
+    void PreviousLevelsPage();
     void PlayLevel(std::string name);  // Try of a saved level
 
     // Proof, play, share.
@@ -142,9 +152,12 @@ class Workshop : public eng::Component {
     void ProofStep();
     void KeepDraft();
     void LoadDraft();
-    void FillMyLevels(eng::Object& panel);
+    void FillMyLevels(eng::Object& panel);  // lists the folder again
+    void ShowLevelsPage(eng::Object& panel);
     void ShowFault();
     bool Selected(std::size_t& i) const;
+    // Whether this machine proved the layout as it stands (the record).
+    bool ProvenHere() const;
     std::string NewName() const;
 
     Layout layout_;
@@ -153,21 +166,13 @@ class Workshop : public eng::Component {
     std::optional<Piece> warningPiece_;  // refused or being dragged badly
     float warningTime_ = 0;
     std::unique_ptr<Prover> prover_;
+    ProofRecord record_;
     std::optional<ProofResult> result_;
     Layout proved_;  // the layout the result is about
     std::string pendingDelete_;
     eng::Handle<eng::Object> myLevels_, question_;
     std::vector<eng::Handle<eng::Object>> drawn_;
+    std::vector<std::string> listed_;  // My levels' names, while it is open
 };
-
-// The data folder's levels/ folder, and the names saved there, sorted.
-std::vector<std::string> SavedLevels();
-// Saves atomically; false with `why`. A name is 1 to 40 letters, digits,
-// blanks, '-' or '_'.
-bool SaveLevel(const std::string& name, const Layout& l, const std::string& provenCode,
-               std::string* why);
-// The layout and the code it was proven as (empty: not proven).
-std::optional<Layout> LoadLevel(const std::string& name, std::string* provenCode, std::string* why);
-bool ValidLevelName(const std::string& name);
 
 }  // namespace game::workshop

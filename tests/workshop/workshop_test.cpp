@@ -557,8 +557,6 @@ TEST_F(ProofTempFiles, StaleFoldersOfOursAreClearedAndNothingElse) {
     EXPECT_EQ(Ours(base.path()).size(), 3u);
 }
 
-// A proof record of the wrong shape, or for another layout, is no proof:
-// the level opens unproven.
 // The desktop's keys: Delete removes the selected piece, Ctrl+Z undoes,
 // Ctrl+Y and Ctrl+Shift+Z redo.
 TEST_F(WorkshopScene, DeleteAndTheUndoKeysEditTheLayout) {
@@ -613,14 +611,16 @@ TEST_F(WorkshopScene, MyLevelsListsEverySavedLevelAndScrolls) {
         << run.Dump("bottom")["focus"];
 }
 
-TEST_F(WorkshopScene, AProofRecordCountsOnlyWhenItIsTheLayoutsOwn) {
+// What a level file says of its own proof, whatever its shape and even when
+// it names the level's own code, is no proof: the level opens unproven.
+TEST_F(WorkshopScene, WhatALevelFileSaysOfItsProofIsNoProof) {
     ws::Layout l;
     l.pieces = {ws::MakePiece(ws::PieceKind::Pot, {4, -3.55f})};
     const std::string code = ws::EncodeLevel(l);
     struct Case {
         std::string proof, state;
     } cases[] = {
-        {R"({"state":"proven","code":")" + code + R"("})", "proven"},
+        {R"({"state":"proven","code":")" + code + R"("})", "none"},
         {R"({"state":7,"code":[1]})", "none"},
         {R"("proven")", "none"},
         {R"({"state":"proven","code":"PLK1-0"})", "none"},

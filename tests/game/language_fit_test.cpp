@@ -5,12 +5,14 @@
 // shipped game; each screen is drawn ("screenshot") before its dump.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "game/workshop/workshop.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -43,6 +45,8 @@ std::vector<Label> Labels(const Json& dump) {
                                                       "LowerLeft",  "LowerCenter",  "LowerRight"};
     std::vector<Label> out;
     const auto objects = AllObjects(dump);
+    std::map<std::string, const Json*> byPath;
+    for (const auto& [path, o] : objects) byPath[path] = o;
     // A pop-up's dim: a see-through dark image over the whole screen. What
     // is drawn before it, outside it, lies under it.
     float largest = 0;
@@ -85,6 +89,24 @@ std::vector<Label> Labels(const Json& dump) {
         bool covered = false;
         for (const auto& [index, dim] : dims)
             covered = covered || (index > i && !path.starts_with(dim));
+        // A row scrolled partly out of a clipping list shows only what lies
+        // inside the list; the rest of its letters are not drawn.
+        for (std::size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0;
+             cut = path.rfind('/', cut - 1)) {
+            const Json* view = byPath[path.substr(0, cut)];
+            const Json* scroll = Comp(view, "ScrollRect");
+            if (!scroll || !scroll->value("clip", true) || !view->contains("size")) continue;
+            const Json& vs = (*view)["size"];
+            const Json& vp = (*view)["pivot"];
+            const float vx0 =
+                (*view)["position"][0].get<float>() - vp[0].get<float>() * vs[0].get<float>();
+            const float vy0 =
+                (*view)["position"][1].get<float>() - vp[1].get<float>() * vs[1].get<float>();
+            ink = {std::max(ink.x0, vx0), std::max(ink.y0, vy0),
+                   std::min(ink.x1, vx0 + vs[0].get<float>()),
+                   std::min(ink.y1, vy0 + vs[1].get<float>())};
+        }
+        if (ink.x1 <= ink.x0 || ink.y1 <= ink.y0) continue;  // scrolled out of sight
         out.push_back({path,
                        (*text)["shown"],
                        {x0, y0, x0 + w, y0 + h},
@@ -191,11 +213,17 @@ TEST_P(EveryLanguage, ScoreModeAndItsResultFit) {
 }
 
 TEST_P(EveryLanguage, TheWorkshopAndMyLevelsFit) {
+    // Past a page of levels My levels shows where it is and the ways to the
+    // pages before and after; the middle one of three has both.
+    std::string many = "call Workshop.CloseMyLevels\n";
+    for (int i = 1; i <= 2 * game::workshop::kLevelsPerPage; ++i)
+        many += "call Workshop.SaveAs L" + std::to_string(i) + "\n";
     Check(GetParam(), "Workshop",
           {{"workshop", ""},
            {"mylevels",
             "call Workshop.Place \"pot 4 -3.55\"\ncall Workshop.SaveAs Hut\n"
-            "call Workshop.ShowMyLevels\n"}});
+            "call Workshop.ShowMyLevels\n"},
+           {"mylevelspages", many + "call Workshop.ShowMyLevels\ncall Workshop.NextLevelsPage\n"}});
 }
 
 std::vector<Case> Cases() {

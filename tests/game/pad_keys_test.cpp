@@ -2,9 +2,11 @@
 // menu to the win pop-up, the prompts that name the device, the rumble, and a
 // pad that SDL itself reports (a virtual game controller, read through SDL's
 // event queue and the game-controller mapping).
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -304,8 +306,10 @@ TEST(PadDatabase, ItsMappingsReachSdlAndAFifoOrAHugeFileIsTurnedAway) {
         int added;                                                    // mappings beyond SDL's own
         std::vector<std::pair<std::string, std::string>> named = {};  // GUID, name ("": none)
     } cases[] = {
+#if !defined(_WIN32)
         {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
          "not a regular file", 0},
+#endif
         {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file", 0},
         {"5 MB", [](const fs::path& p) { std::ofstream(p) << std::string(5 << 20, '#'); },
          "larger than 4194304 bytes", 0},
@@ -337,8 +341,9 @@ TEST(PadDatabase, ItsMappingsReachSdlAndAFifoOrAHugeFileIsTurnedAway) {
         // writes nothing, so that the run ends either way, and note it.
         std::atomic<bool> done{false}, opened{false};
         std::thread writer([&] {
-            const fs::path p = r.run.data() / "gamecontrollerdb.txt";
             while (!done) {
+#if !defined(_WIN32)
+                const fs::path p = r.run.data() / "gamecontrollerdb.txt";
                 struct stat st {};
                 int fd = ::lstat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)
                              ? ::open(p.c_str(), O_WRONLY | O_NONBLOCK)
@@ -347,6 +352,7 @@ TEST(PadDatabase, ItsMappingsReachSdlAndAFifoOrAHugeFileIsTurnedAway) {
                     opened = true;
                     ::close(fd);
                 }
+#endif
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });

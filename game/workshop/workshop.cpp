@@ -106,9 +106,10 @@ void Workshop::Start() {
     if (!warning.empty())
         SetStatus("The record of proofs was unusable: " + warning, true);
     else if (status.empty())
-        SetStatus(prover_ ? "Drag pieces from the palette into the field; press Prove when the "
-                            "level is ready"
-                          : "Drag pieces from the palette into the field; press Try to play it");
+        SetStatus(prover_ ? eng::Tx("Drag pieces from the palette into the field; press Prove "
+                                    "when the level is ready")
+                          : eng::Tx("Drag pieces from the palette into the field; press Try to "
+                                    "play it"));
 }
 
 void Workshop::OnDestroy() {
@@ -193,7 +194,9 @@ void Workshop::Place(std::string kindXY) {
     std::vector<float> xy;
     auto k = KindNamed(kind);
     if (!k || !ParseFloats(rest, xy, 2)) {
-        SetStatus("Place needs a kind (pot, onoff, ring, wall, plank, brick, edge) and x y", true);
+        SetStatus(
+            eng::Tx("Place needs a kind (pot, onoff, ring, wall, plank, brick, edge) and x y"),
+            true);
         return;
     }
     if (layout_.pieces.size() >= static_cast<std::size_t>(kMaxPieces) ||
@@ -238,7 +241,7 @@ void Workshop::Turn(int steps) {
     std::size_t i;
     if (!Selected(i)) return;
     if (!Info(layout_.pieces[i].kind).turns) {
-        SetStatus("Pots are round: they do not turn", true);
+        SetStatus(eng::Tx("Pots are round: they do not turn"), true);
         return;
     }
     Layout next = layout_;
@@ -277,7 +280,7 @@ void Workshop::Remove() {
 
 void Workshop::SetBalls(int n) {
     if (n < kMinBalls || n > kMaxBalls) {
-        SetStatus("A level gives 1 to 20 balls", true);
+        SetStatus(eng::Tx("A level gives 1 to 20 balls"), true);
         return;
     }
     if (n == layout_.balls) return;
@@ -593,7 +596,7 @@ void Workshop::SetStatus(const std::string& text, bool warning) {
 void Workshop::Prove() {
     Click();
     if (!prover_) {
-        SetStatus("Proving is not available in this build", true);
+        SetStatus(eng::Tx("Proving is not available in this build"), true);
         return;
     }
     if (auto problem = LayoutProblem(layout_)) {
@@ -601,7 +604,7 @@ void Workshop::Prove() {
         return;
     }
     if (layout_.pots() == 0) {
-        SetStatus("Cannot prove: the level has no pot", true);
+        SetStatus(eng::Tx("Cannot prove: the level has no pot"), true);
         return;
     }
     result_.reset();
@@ -611,7 +614,7 @@ void Workshop::Prove() {
     proofProgress = 0;
     if (ProofBar) ProofBar->SetActive(true);
     Redraw();
-    SetStatus("Proving: every order of the pots, every kind of miss...");
+    SetStatus(eng::Tx("Proving: every order of the pots, every kind of miss..."));
 }
 
 void Workshop::CancelProof() {
@@ -874,7 +877,7 @@ void Workshop::Try() {
         return;
     }
     if (layout_.pots() == 0) {
-        SetStatus("Cannot try: the level has no pot", true);
+        SetStatus(eng::Tx("Cannot try: the level has no pot"), true);
         return;
     }
     KeepDraft();
@@ -897,13 +900,13 @@ void Workshop::ReplayFault() {
 void Workshop::Share() {
     Click();
     if (!ProvenHere()) {
-        SetStatus("Only a proven level can be shared: press Prove first", true);
+        SetStatus(eng::Tx("Only a proven level can be shared: press Prove first"), true);
         return;
     }
     code = EncodeLevel(layout_);
     if (eng::Platform::Name() == "android") {
         eng::Share::ShareText("A Plonkaroo level for you: " + code);
-        SetStatus("Shared the level's code");
+        SetStatus(eng::Tx("Shared the level's code"));
         return;
     }
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(code.c_str()) == 0)
@@ -944,7 +947,7 @@ void Workshop::ImportClipboard() {
     std::string pasted = text ? text : "";
     SDL_free(text);
     if (pasted.empty()) {
-        SetStatus("The clipboard holds no level code", true);
+        SetStatus(eng::Tx("The clipboard holds no level code"), true);
         return;
     }
     Import(pasted.substr(0, 4 * kMaxCodeLength));

@@ -207,8 +207,13 @@ std::optional<Layout> DecodeLevel(std::string_view code, std::string* why) {
 
 std::string NormaliseCode(std::string_view pasted) {
     std::string out;
+    bool dashed = false;  // the dash after the version; later ones only group the characters
     for (char c : pasted) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (c == '-') {
+            if (dashed) continue;
+            dashed = true;
+        }
         out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
     return out;

@@ -6,7 +6,8 @@
 // Every field has exactly one way to be written, so a code that decodes
 // encodes back to itself: DecodeLevel accepts only that one form (no spare
 // bits set, nothing trailing). What a player pastes goes through
-// NormaliseCode first (spaces and line breaks dropped, lower case raised).
+// NormaliseCode first (spaces, line breaks and grouping dashes dropped,
+// lower case raised).
 #pragma once
 
 #include <cstddef>
@@ -30,8 +31,9 @@ std::string EncodeLevel(const Layout& l);
 // LayoutProblem's business.
 std::optional<Layout> DecodeLevel(std::string_view code, std::string* why);
 
-// Drops white space and raises lower case; anything else is kept for the
-// decoder to refuse.
+// Drops white space and every dash but the first (the one after the version:
+// the rest only group the characters), and raises lower case; anything else
+// is kept for the decoder to refuse.
 std::string NormaliseCode(std::string_view pasted);
 
 }  // namespace game::workshop

@@ -62,6 +62,14 @@ TEST(WorkshopCode, ALayoutGoesThroughItsCodeUnchangedAndTheCodeIsShort) {
     auto again = ws::DecodeLevel(ws::NormaliseCode(pasted), &why);
     ASSERT_TRUE(again) << why;
     EXPECT_EQ(*again, l);
+    // Grouped by dashes as codes are often written (and mixed with blanks).
+    std::string grouped = code.substr(0, 5);
+    for (std::size_t i = 5; i < code.size(); i += 4)
+        grouped += (i > 5 ? (i % 8 == 1 ? " - " : "-") : "") + code.substr(i, 4);
+    auto dashed = ws::DecodeLevel(ws::NormaliseCode(grouped), &why);
+    ASSERT_TRUE(dashed) << grouped << ": " << why;
+    EXPECT_EQ(*dashed, l);
+    EXPECT_EQ(ws::NormaliseCode(grouped), code);
     // A level with no pieces yet goes through too.
     ws::Layout empty;
     auto none = ws::DecodeLevel(ws::EncodeLevel(empty), &why);

@@ -162,4 +162,51 @@ TEST(DataFolder, ChosenFolderIsCreatedAndEndsWithSeparator) {
     eng::DataFolder::SetPath({});
 }
 
+// A folder of the game's own in the data folder is a real folder there: a
+// link (to a folder, or to nowhere) or a file in its place is refused with
+// the reason, and nothing is made through it.
+TEST(DataFolder, OwnFoldersAreRealFoldersOfTheDataFolder) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*plant)(const fs::path& folder, const fs::path& outside);
+        bool create;
+        const char* says;  // empty: the folder is given
+        bool madeHere;     // a real folder stands there afterwards
+    } cases[] = {
+        {"missing, made", [](const fs::path&, const fs::path&) {}, true, "", true},
+        {"missing, not asked to make it", [](const fs::path&, const fs::path&) {}, false, "",
+         false},
+        {"a folder", [](const fs::path& f, const fs::path&) { fs::create_directory(f); }, false, "",
+         true},
+        {"a link to a folder",
+         [](const fs::path& f, const fs::path& o) { fs::create_directory_symlink(o, f); }, true,
+         " is a symbolic link", false},
+        {"a link to nowhere",
+         [](const fs::path& f, const fs::path& o) { fs::create_symlink(o / "gone", f); }, true,
+         " is a symbolic link", false},
+        {"a file", [](const fs::path& f, const fs::path&) { std::ofstream(f) << "x"; }, true,
+         " is not a folder", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir, outside;
+        eng::DataFolder::SetPath(dir.path());
+        const fs::path folder = dir / "levels";
+        c.plant(folder, outside.path());
+        std::string why;
+        const fs::path got = eng::DataFolder::OwnFolder("levels", c.create, &why);
+        if (std::string(c.says).empty()) {
+            EXPECT_EQ(got, folder);
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_EQ(got, fs::path());
+            EXPECT_EQ(why, folder.string() + c.says);
+        }
+        EXPECT_EQ(fs::is_directory(fs::symlink_status(folder)), c.madeHere);
+        EXPECT_TRUE(fs::is_empty(outside.path())) << "nothing made through a link";
+    }
+    eng::DataFolder::SetPath({});
+}
+
 }  // namespace

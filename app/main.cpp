@@ -7,10 +7,13 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/cli.h"
 #include "app/runtime.h"
+#include "engine/core/system.h"
 #include "game/workshop/prover.h"
 #include "game/workshop/share_code.h"
 #ifdef PLONK_HAVE_PROVER
@@ -52,7 +55,10 @@ int ProveCode(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto cli = app::ParseCommandLine(argc, argv);
+    eng::sys::UseParentConsole();
+    std::vector<std::string> args = eng::sys::Arguments(argc, argv);
+    if (!args.empty()) args.erase(args.begin());  // the program's name
+    auto cli = app::ParseCommandLine(args);
     if (cli.exitCode) {
         (*cli.exitCode == app::kExitOk ? std::cout : std::cerr) << cli.message;
         if (!cli.message.ends_with('\n'))

@@ -19,6 +19,7 @@
 #include "engine/assets/scenes.h"
 #include "engine/core/asset_root.h"
 #include "engine/core/log.h"
+#include "engine/core/system.h"
 #include "engine/core/world.h"
 #include "engine/input/sdl_input.h"
 #include "engine/platform/ad_network.h"
@@ -453,22 +454,13 @@ class Runner {
 }  // namespace
 
 std::string DefaultLogFile() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    fs::path base;
-    if (state && *state && fs::path(state).is_absolute()) {
-        base = state;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return {};
-        base = fs::path(home) / ".local" / "state";
-    }
+    const fs::path base = eng::sys::UserFolder(eng::sys::Place::State);
+    if (base.empty()) return {};
     return (base / "plonkaroo" / "plonkaroo.log").string();
 }
 
 bool HaveDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
-        if (const char* v = std::getenv(name); v && *v) return true;
-    return false;
+    return eng::sys::HaveDisplay();
 }
 
 int Run(const Options& options, const RunEnvironment& env) {

@@ -10,6 +10,7 @@
 #include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/services.h"
+#include "engine/core/system.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -87,11 +88,7 @@ void ClearAssetCache() {
 }
 
 std::filesystem::path TemplateFile(std::string_view path) {
-    std::filesystem::path rel(path);
-    bool ok = !path.empty() && rel.is_relative();
-    for (const auto& part : rel)
-        if (part == "..") ok = false;
-    if (!ok) {
+    if (!sys::IsResourcePath(path)) {
         Log::Warn("ASSETS", "template path '" + std::string(path) + "' is not a resource path");
         return {};
     }

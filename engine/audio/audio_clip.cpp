@@ -12,6 +12,7 @@
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
 #include "engine/core/services.h"
+#include "engine/core/system.h"
 
 #ifndef PLONK_SYNTH_RECIPE
 #define PLONK_SYNTH_RECIPE "unversioned"
@@ -145,10 +146,8 @@ void ClipLibrary::UseCacheFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path ClipLibrary::DefaultCacheFolder() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-        return fs::path(xdg) / "plonkaroo";
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return fs::path(home) / ".cache" / "plonkaroo";
+    if (auto base = eng::sys::UserFolder(eng::sys::Place::Cache); !base.empty())
+        return base / "plonkaroo";
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "engine/core/install_dir.h"
+#include "engine/core/system.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -21,9 +22,7 @@ fs::path FindInstalledAssets(const fs::path& exeDir) {
 
 fs::path DefaultAssetDir() {
     if (const char* env = std::getenv("PLONK_ASSET_DIR"); env && env[0]) return env;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
+    if (fs::path exe = sys::ExecutablePath(); !exe.empty())
         if (fs::path found = FindInstalledAssets(exe.parent_path()); !found.empty()) return found;
     return "assets";
 }

@@ -1,8 +1,5 @@
 #include "engine/core/log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <string>
 
 #include "engine/core/services.h"
+#include "engine/core/system.h"
 
 namespace eng {
 namespace {
@@ -125,20 +123,14 @@ bool Log::OpenFile(const std::string& path, std::string* why) {
     std::error_code ec;
     fs::path p(path);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    // rename() moves a symbolic link itself, never what it points at.
+    // The rename moves a symbolic link itself, never what it points at.
     const fs::file_status st = fs::symlink_status(p, ec);
-    if (fs::is_regular_file(st) || fs::is_symlink(st)) fs::rename(p, fs::path(path + ".1"), ec);
-    // A fresh file of our own: O_EXCL and O_NOFOLLOW never write through a
-    // link planted in between.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (why) *why = std::strerror(errno);
-        return false;
-    }
-    State().file.reset(::fdopen(fd, "w"));
+    if (fs::is_regular_file(st) || fs::is_symlink(st)) sys::Replace(p, fs::path(path + ".1"));
+    // A fresh file of our own, never writing through a link planted in
+    // between; binary, so that every line ends the same on every system.
+    State().file.reset(sys::CreateNewStream(p));
     if (!State().file) {
         if (why) *why = std::strerror(errno);
-        ::close(fd);
         return false;
     }
     return true;

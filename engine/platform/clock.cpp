@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "engine/core/services.h"
+#include "engine/core/system.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -113,8 +114,7 @@ LocalDateTime Clock::Now() {
                                           static_cast<std::int64_t>(std::floor(elapsed + 1e-6)));
     }
     const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    const std::tm tm = sys::LocalTime(now);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
@@ -127,8 +127,7 @@ double Clock::NowSeconds() {
     const std::time_t whole = std::chrono::system_clock::to_time_t(now);
     const double fraction =
         std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
-    std::tm tm{};
-    localtime_r(&whole, &tm);
+    const std::tm tm = sys::LocalTime(whole);
     LocalDateTime t{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
     return static_cast<double>(t.ToSeconds()) + std::clamp(fraction, 0.0, 0.999999);
 }

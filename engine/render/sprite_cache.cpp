@@ -13,6 +13,7 @@
 
 #include "engine/core/asset_root.h"
 #include "engine/core/log.h"
+#include "engine/core/system.h"
 #include "engine/storage/file_io.h"
 
 namespace eng {
@@ -109,15 +110,9 @@ bool SpriteCache::StatedSize(std::string_view svg, Vec2& size) {
 
 namespace {
 
-// A sprite's name is a path under the sprites folder: never absolute, and
-// never stepping out of it with "..".
+// A sprite's name is a path under the sprites folder, never leaving it.
 bool InsideSprites(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos) return false;
-    const std::filesystem::path p(name);
-    if (p.is_absolute() || p.has_root_name()) return false;
-    for (const auto& part : p)
-        if (part == "..") return false;
-    return true;
+    return sys::IsResourcePath(name);
 }
 
 }  // namespace

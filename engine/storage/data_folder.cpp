@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/services.h"
+#include "engine/core/system.h"
 
 namespace eng {
 namespace {}  // namespace
@@ -24,10 +25,7 @@ std::filesystem::path& Chosen() {
 }  // namespace
 
 std::filesystem::path DataFolder::DefaultPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        return std::filesystem::path(xdg) / "plonkaroo";
-    if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
-        return std::filesystem::path(home) / ".local" / "share" / "plonkaroo";
+    if (auto base = sys::UserFolder(sys::Place::Saves); !base.empty()) return base / "plonkaroo";
     // No home at all (a bare container): the working folder is all we have.
     return std::filesystem::current_path() / "plonkaroo-data";
 }
@@ -55,7 +53,10 @@ std::string DataFolder::persistentDataPath() {
     std::string err;
     if (!Ensure(&err)) Log::Warn("STORAGE", err);
     std::string s = path().string();
-    if (s.empty() || s.back() != '/') s += '/';
+    // Ends in the system's own separator, so that the names made from it
+    // read alike ("C:\\...\\data\\LevelProgress.xml" on Windows).
+    constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+    if (s.empty() || (s.back() != '/' && s.back() != kSeparator)) s += kSeparator;
     return s;
 }
 

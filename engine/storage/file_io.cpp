@@ -1,9 +1,6 @@
 #include "engine/storage/file_io.h"
 #include "engine/core/services.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/core/system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,8 +14,7 @@ namespace eng {
 // The names of temporary files: a generator of the thread's own, so that
 // threads writing beside one another never draw the same name.
 struct store::TempNames {
-    std::mt19937_64 generator{std::random_device{}() ^
-                              (static_cast<std::uint64_t>(::getpid()) << 32)};
+    std::mt19937_64 generator{std::random_device{}() ^ (sys::ProcessId() << 32)};
 };
 store::TempNames& Services::tempNames() {
     return Made(thread_->tempNames);
@@ -34,17 +30,8 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-// Makes a finished rename survive a power cut; best effort, since some
-// filesystems refuse fsync on a directory.
-void SyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // A temporary file of our own beside `path`: a fresh random name, created
-// exclusively (O_EXCL never follows a symbolic link, nor opens an existing
+// exclusively (never following a symbolic link, nor opening an existing
 // file). Returns the descriptor, or -1 with errno set.
 int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& tmp) {
     std::mt19937_64& gen = Services::Current().tempNames().generator;
@@ -54,7 +41,7 @@ int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& tm
         for (int i = 0; i < 6; ++i) suffix += kChars[gen() % (sizeof(kChars) - 1)];
         tmp = path;
         tmp += suffix;
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int fd = sys::CreateNew(tmp);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -67,27 +54,27 @@ bool WriteAndClose(int fd, const std::filesystem::path& tmp, std::string_view by
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        long n = sys::Write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
             SetError(error, ErrnoText("cannot write", tmp));
-            ::close(fd);
-            ::unlink(tmp.c_str());
+            sys::Close(fd);
+            sys::Remove(tmp);
             return false;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (sys::Sync(fd) != 0) {
         SetError(error, ErrnoText("cannot flush", tmp));
-        ::close(fd);
-        ::unlink(tmp.c_str());
+        sys::Close(fd);
+        sys::Remove(tmp);
         return false;
     }
-    if (::close(fd) != 0) {
+    if (sys::Close(fd) != 0) {
         SetError(error, ErrnoText("cannot close", tmp));
-        ::unlink(tmp.c_str());
+        sys::Remove(tmp);
         return false;
     }
     return true;
@@ -102,54 +89,51 @@ bool ReadFile(const std::filesystem::path& path, std::string& out, std::string* 
     // FIFO's open waits for a writer; a device may never end); checked again
     // on what was opened, in case it was swapped in between. Non-blocking,
     // so that even then the open returns at once.
-    struct stat before {};
-    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    if (sys::IsOtherThanRegular(path)) {
         SetError(error, "cannot read " + path.string() + ": not a regular file");
         return false;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = sys::OpenToRead(path);
     if (fd < 0) {
         SetError(error, ErrnoText("cannot open", path));
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        SetError(error, ErrnoText("cannot read", path));
-        ::close(fd);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        SetError(error, "cannot read " + path.string() + ": not a regular file");
-        ::close(fd);
+    std::uint64_t size = 0;
+    if (!sys::IsRegular(fd, size)) {
+        if (errno == EINVAL)
+            SetError(error, "cannot read " + path.string() + ": not a regular file");
+        else
+            SetError(error, ErrnoText("cannot read", path));
+        sys::Close(fd);
         return false;
     }
     const std::string tooBig =
         "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    if (size > maxBytes) {
         SetError(error, tooBig);
-        ::close(fd);
+        sys::Close(fd);
         return false;
     }
     // Read to the end rather than trust the size: the file may be growing.
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    bytes.resize(static_cast<std::size_t>(size) + 1);
     std::size_t have = 0;
     for (;;) {
         if (have == bytes.size()) {
             if (have > maxBytes) break;
             bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
         }
-        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        long n = sys::Read(fd, bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             SetError(error, ErrnoText("cannot read", path));
-            ::close(fd);
+            sys::Close(fd);
             return false;
         }
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    sys::Close(fd);
     if (have > maxBytes) {
         SetError(error, tooBig);
         return false;
@@ -168,12 +152,12 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
         return false;
     }
     if (!WriteAndClose(fd, tmp, bytes, error)) return false;
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (sys::Replace(tmp, path) != 0) {
         SetError(error, ErrnoText("cannot replace", path));
-        ::unlink(tmp.c_str());
+        sys::Remove(tmp);
         return false;
     }
-    SyncFolder(path.parent_path());
+    sys::SyncFolder(path.parent_path());
     return true;
 }
 
@@ -183,15 +167,15 @@ std::filesystem::path KeepAside(const std::filesystem::path& path) {
         aside += ".corrupt-" + std::to_string(n);
         std::error_code ec;
         if (std::filesystem::exists(aside, ec) || ec) continue;
-        // link() + unlink() rather than rename(): link fails if another
+        // A link, then a removal, rather than a rename: the link fails if another
         // process took the name in between, so a kept file is never replaced.
-        if (::link(path.c_str(), aside.c_str()) != 0) {
+        if (sys::HardLink(path, aside) != 0) {
             if (errno == EEXIST) continue;
             // Filesystems without hard links: a plain rename is the best we have.
-            if (::rename(path.c_str(), aside.c_str()) != 0) return {};
+            if (sys::Replace(path, aside) != 0) return {};
             return aside;
         }
-        ::unlink(path.c_str());
+        sys::Remove(path);
         return aside;
     }
     return {};
@@ -210,20 +194,20 @@ std::filesystem::path KeepBytesAside(const std::filesystem::path& path, std::str
     for (int n = 1; n < 10000; ++n) {
         std::filesystem::path aside = path;
         aside += ".corrupt-" + std::to_string(n);
-        // link() never replaces an existing name, so an earlier copy stays.
-        if (::link(tmp.c_str(), aside.c_str()) == 0) {
-            ::unlink(tmp.c_str());
-            SyncFolder(path.parent_path());
+        // A link never replaces an existing name, so an earlier copy stays.
+        if (sys::HardLink(tmp, aside) == 0) {
+            sys::Remove(tmp);
+            sys::SyncFolder(path.parent_path());
             return aside;
         }
         if (errno == EEXIST) continue;
         // No hard links here: take the name if it is still free.
         std::error_code ec;
         if (std::filesystem::exists(aside, ec) || ec) continue;
-        if (::rename(tmp.c_str(), aside.c_str()) == 0) return aside;
+        if (sys::Replace(tmp, aside) == 0) return aside;
         break;
     }
-    ::unlink(tmp.c_str());
+    sys::Remove(tmp);
     return {};
 }
 
@@ -237,8 +221,8 @@ int RemoveEntries(const std::filesystem::path& folder, Picks stale) {
     std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         if (!stale(it->path().filename().string())) continue;
-        // unlink() removes a symbolic link itself, never what it points at.
-        if (::unlink(it->path().c_str()) == 0) ++removed;
+        // Removes a symbolic link itself, never what it points at.
+        if (sys::Remove(it->path()) == 0) ++removed;
     }
     return removed;
 }

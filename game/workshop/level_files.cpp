@@ -5,6 +5,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "engine/core/system.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/file_io.h"
 #include "game/workshop/proof_record.h"
@@ -25,10 +26,13 @@ fs::path LevelFile(const fs::path& folder, const std::string& name) {
 
 bool ValidLevelName(const std::string& name) {
     if (name.empty() || name.size() > 40 || name.front() == ' ' || name.back() == ' ') return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == ' ' || c == '-' || c == '_';
-    });
+    // The name is a file's: never one that Windows opens as a device (CON, NUL...).
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                  (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '_';
+                       }) &&
+           eng::sys::IsResourcePath(name);
 }
 
 fs::path LevelsFolder(bool create, std::string* why) {

@@ -588,6 +588,41 @@ TEST_F(WorkshopScene, DeleteAndTheUndoKeysEditTheLayout) {
     EXPECT_EQ(run.Play(s), 0) << run.errors();
 }
 
+// A level's name is its file's: names that Windows opens as a device (the
+// console, the null device, a serial port) are refused on every system, so
+// a level saved anywhere can be saved on Windows too; names that only look
+// like one are kept.
+TEST_F(WorkshopScene, ALevelNamedLikeADeviceIsRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        bool saved;
+    };
+    const Case cases[] = {{"CON", false}, {"nul", false},    {"Com1", false}, {"LPT9", false},
+                          {"aux", false}, {"Console", true}, {"COM10", true}, {"Null 2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun run("Workshop");
+        const std::string name = c.name;
+        const std::string script =
+            "frames 2\ncall Workshop.Place \"wall 5 -2.5\"\n"
+            "call Workshop.SaveAs \"" +
+            name + "\"\nframes 1\ndump @after\n";
+        ASSERT_EQ(run.Play(script), 0) << run.errors();
+        const Json& after = Ws(run, "after");
+        std::error_code ec;
+        const bool anyFile = !fs::is_empty(run.data() / "levels", ec) && !ec;
+        EXPECT_EQ(anyFile, c.saved);
+        if (c.saved) {
+            EXPECT_EQ(after["levelName"], name);
+            EXPECT_TRUE(fs::exists(run.data() / "levels" / (name + ".json")));
+        } else {
+            EXPECT_NE(after["status"].get<std::string>().find("cannot be a level's name"),
+                      std::string::npos)
+                << after["status"];
+        }
+    }
+}
+
 // My levels lists every saved level; past the panel's height the list
 // scrolls, and walking it by keys brings the last row into view.
 TEST_F(WorkshopScene, MyLevelsListsEverySavedLevelAndScrolls) {

@@ -72,14 +72,21 @@ void Place(const fs::path& from, const fs::path& to, bool copy) {
     std::error_code ec;
     fs::path tmp = to;
     tmp += ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-    fs::remove(tmp, ec);
+    fs::remove_all(tmp, ec);
     ec.clear();
-    if (copy)
+    if (copy) {
         fs::copy_file(from, tmp, ec);
-    else if (fs::is_directory(from))
-        fs::create_directory_symlink(from, tmp, ec);
-    else
-        fs::create_symlink(from, tmp, ec);
+    } else {
+        if (fs::is_directory(from))
+            fs::create_directory_symlink(from, tmp, ec);
+        else
+            fs::create_symlink(from, tmp, ec);
+        // Where links cannot be made (Windows without the privilege), a copy.
+        if (ec) {
+            ec.clear();
+            fs::copy(from, tmp, fs::copy_options::recursive, ec);
+        }
+    }
     if (!ec) fs::rename(tmp, to, ec);
     if (ec)
         throw std::runtime_error("cannot make temporary files (" + to.string() + ": " +

@@ -1,5 +1,7 @@
 #include "engine/core/per_thread.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <vector>
 
@@ -11,7 +13,7 @@ struct Cell {
     void (*drop)(void*) = nullptr;
 };
 
-// Frees this thread's copies, newest first, when the thread ends.
+// One thread's copies, freed newest first when the thread ends.
 struct Cells {
     std::vector<Cell> cells;
     ~Cells() {
@@ -19,6 +21,35 @@ struct Cells {
             if (it->value) it->drop(it->value);
     }
 };
+
+// The thread's copies are owned through a thread key, whose destructor runs
+// as the thread ends, rather than by a thread_local object with a destructor:
+// with mingw-w64's threads the latter frees the variable's storage before
+// the destructor runs, corrupting the heap as each thread ends. A plain
+// pointer (no destructor) keeps the usual lookup one load.
+thread_local Cells* t_cells = nullptr;
+
+void DropCells(void* p) {
+    t_cells = nullptr;
+    delete static_cast<Cells*>(p);
+}
+
+pthread_key_t Key() {
+    static const pthread_key_t key = [] {
+        pthread_key_t k{};
+        pthread_key_create(&k, &DropCells);
+        return k;
+    }();
+    return key;
+}
+
+Cells& Mine() {
+    if (Cells* c = t_cells) return *c;
+    auto* c = new Cells();
+    pthread_setspecific(Key(), c);
+    t_cells = c;
+    return *c;
+}
 
 }  // namespace
 
@@ -28,12 +59,16 @@ std::size_t NewPerThreadIndex() {
 }
 
 void* PerThreadCell(std::size_t index, void* (*make)(), void (*drop)(void*)) {
-    thread_local Cells mine;
+    Cells& mine = Mine();
     if (index >= mine.cells.size()) mine.cells.resize(index + 1);
     Cell& c = mine.cells[index];
     if (!c.value) {
-        c.value = make();
-        c.drop = drop;
+        // `make` may itself reach per-thread copies and grow the list.
+        void* value = make();
+        Cell& now = Mine().cells[index];
+        now.value = value;
+        now.drop = drop;
+        return value;
     }
     return c.value;
 }

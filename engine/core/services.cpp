@@ -1,17 +1,21 @@
 #include "engine/core/services.h"
 
+#include "engine/core/per_thread.h"
+
 namespace eng {
 namespace {
 
 // The only per-thread variables of the engine's state: which services are
 // current, and the thread's own for when no context is live. Reached only
 // through the out-of-line calls below (see routine.h). The pointer needs no
-// initialisation, so reading it costs one load.
+// initialisation, so reading it costs one load. The thread's own services
+// are a PerThread copy, freed as the thread ends on every system (see
+// per_thread.cpp).
 thread_local Services* t_current = nullptr;
 
 Services& Own() {
-    thread_local Services own;
-    return own;
+    static PerThread<Services> own;
+    return own.get();
 }
 
 }  // namespace

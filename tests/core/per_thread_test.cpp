@@ -3,6 +3,7 @@
 #include "engine/core/per_thread.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,32 @@ TEST(PerThread, CopiesAreMadeOnFirstUseAndFreedWithTheirThread) {
     }).join();
     EXPECT_EQ(Counted::alive, before);  // the thread's copy went with it
     EXPECT_EQ(counted->value, 7);
+}
+
+// Threads ending together, each with copies that free memory of their own
+// and the thread's own services (a world was made on each): every copy goes
+// with its thread and the heap stays whole (the sanitizer build checks).
+TEST(PerThread, ManyThreadsEndingFreeTheirCopiesSoundly) {
+    struct Heavy {
+        std::vector<std::string> words = std::vector<std::string>(64, std::string(40, 'x'));
+        Counted counted;
+    };
+    static PerThread<Heavy> heavy;
+    static PerThread<Counted> light;
+    const int before = Counted::alive;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([i] {
+                heavy->words[0] = std::to_string(i);
+                light->value = i;
+                World world;
+                world.CreateObject("keeper").AddComponent<Keeper>();
+                world.Frame(kDt);
+            });
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(Counted::alive, before) << "round " << round;
+    }
 }
 
 }  // namespace

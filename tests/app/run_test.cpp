@@ -12,7 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/system.h"
 #include "engine/platform/remote_config.h"
+#include "tests/support/env.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -406,11 +408,15 @@ TEST_F(ScriptedRun, WindowedStartWithoutADisplayFailsAtOnce) {
     std::vector<std::pair<std::string, std::string>> saved;
     for (const char* n : names)
         if (const char* v = std::getenv(n)) saved.emplace_back(n, v);
-    for (const char* n : names) unsetenv(n);
+    for (const char* n : names) UnsetEnv(n);
+    if (eng::sys::HaveDisplay()) {
+        for (const auto& [n, v] : saved) SetEnv(n.c_str(), v.c_str());
+        GTEST_SKIP() << "this system always has a desktop to open a window on";
+    }
     app::Options o;
     o.frames = 1;
     int status = Run(o);
-    for (const auto& [n, v] : saved) setenv(n.c_str(), v.c_str(), 1);
+    for (const auto& [n, v] : saved) SetEnv(n.c_str(), v.c_str());
     EXPECT_EQ(status, app::kExitCannotStart);
     EXPECT_NE(err_.str().find("no display"), std::string::npos) << err_.str();
     EXPECT_NE(err_.str().find("--headless"), std::string::npos) << err_.str();

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "tests/support/env.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST(AudioWithoutSystemTest, PlayingDoesNothing) {
 // make a sound on the machine's real device.
 class DummyAudioDriver : public ::testing::Environment {
   public:
-    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    void SetUp() override { SetEnv("SDL_AUDIODRIVER", "dummy"); }
 };
 [[maybe_unused]] ::testing::Environment* const kDummyAudio =
     ::testing::AddGlobalTestEnvironment(new DummyAudioDriver);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/env.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -35,14 +36,8 @@ TEST(InstallDir, FindsShareBesideOrAboveTheExecutablesFolder) {
 }
 
 TEST(InstallDir, TheEnvironmentStillChooses) {
-    const char* old = std::getenv("PLONK_ASSET_DIR");
-    std::string saved = old ? old : "";
-    setenv("PLONK_ASSET_DIR", "/somewhere/assets", 1);
+    ScopedEnv env("PLONK_ASSET_DIR", "/somewhere/assets");
     EXPECT_EQ(eng::DefaultAssetDir(), fs::path("/somewhere/assets"));
-    if (old)
-        setenv("PLONK_ASSET_DIR", saved.c_str(), 1);
-    else
-        unsetenv("PLONK_ASSET_DIR");
 }
 
 }  // namespace

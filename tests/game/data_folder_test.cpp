@@ -4,10 +4,6 @@
 // link, and texts made to forge lines of the log. The game starts every
 // time, reads nothing it should not, writes nothing outside its folders and
 // says what it refused, naming the file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <fstream>
 #include <optional>
@@ -19,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/game_run.h"
+#include "tests/support/links.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -64,7 +62,7 @@ TEST(DataFolder, SettingsNestedSeventyThousandDeepAreKeptAsideAndTheGameStarts) 
 }
 
 // What was planted where, and how the game must take it.
-enum class Kind { Fifo, DevZero, Huge };
+enum class Kind { Fifo, DevZero, Folder, Huge };
 
 struct PlantedCase {
     const char* name;
@@ -81,44 +79,15 @@ class OwnSprites {
         const fs::path shipped = kAssets;
         for (const auto& e : fs::directory_iterator(shipped))
             if (e.path().filename() != "sprites")
-                fs::create_symlink(e.path(), dir_.path() / e.path().filename());
+                LinkOrCopy(e.path(), dir_.path() / e.path().filename());
         fs::create_directories(dir_.path() / "sprites");
         for (const auto& e : fs::directory_iterator(shipped / "sprites"))
-            fs::create_symlink(e.path(), dir_.path() / "sprites" / e.path().filename());
+            LinkOrCopy(e.path(), dir_.path() / "sprites" / e.path().filename());
     }
     fs::path path() const { return dir_.path(); }
 
   private:
     TempFolder dir_;
-};
-
-// Watches a FIFO while the game runs: a reader that opens it is met by a
-// writer, which closes at once (so a blocked open goes on, reading
-// nothing), and is counted.
-class FifoWatch {
-  public:
-    explicit FifoWatch(const fs::path& fifo) {
-        thread_ = std::thread([this, fifo] {
-            while (!stop_) {
-                int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {
-                    ++opened_;
-                    ::close(fd);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    ~FifoWatch() {
-        stop_ = true;
-        thread_.join();
-    }
-    int opened() const { return opened_; }
-
-  private:
-    std::atomic<bool> stop_{false};
-    std::atomic<int> opened_{0};
-    std::thread thread_;
 };
 
 void PrintTo(const PlantedCase& c, std::ostream* os) {
@@ -134,16 +103,18 @@ TEST_P(PlantedFile, IsNotReadAndTheGameStartsSayingSo) {
     run.assets = assets.path().string();
     const std::string name = c.file;
     const bool sprite = name.rfind("sprites/", 0) == 0;
-    const fs::path file = (sprite ? assets.path() : run.data()) / name;
+    const fs::path file = ((sprite ? assets.path() : run.data()) / name).make_preferred();
     fs::create_directories(run.data());
     fs::remove(file);
     constexpr std::uintmax_t kHuge = 100u << 20;
     switch (c.kind) {
         case Kind::Fifo:
-            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
-            break;
         case Kind::DevZero:
-            fs::create_symlink("/dev/zero", file);
+            if (!kHaveFifosAndDevices) GTEST_SKIP() << "this system has no FIFOs or device files";
+            ASSERT_TRUE(c.kind == Kind::Fifo ? MakeFifo(file) : MakeDeviceLink(file));
+            break;
+        case Kind::Folder:
+            fs::create_directories(file);
             break;
         case Kind::Huge:
             // Spaces: as far as it goes, a valid start of a JSON or XML file.
@@ -182,15 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PlantedCase{"SettingsFifo", "settings.json", Kind::Fifo, kNotRegular},
                     PlantedCase{"SettingsDevZero", "settings.json", Kind::DevZero, kNotRegular},
                     PlantedCase{"SettingsHuge", "settings.json", Kind::Huge, kTooLarge},
+                    PlantedCase{"SettingsFolder", "settings.json", Kind::Folder, kNotRegular},
                     PlantedCase{"RemoteFifo", "remote.json", Kind::Fifo, kNotRegular},
                     PlantedCase{"RemoteDevZero", "remote.json", Kind::DevZero, kNotRegular},
                     PlantedCase{"RemoteHuge", "remote.json", Kind::Huge, kTooLarge},
                     PlantedCase{"PrefsFifo", "prefs.json", Kind::Fifo, kNotRegular},
                     PlantedCase{"PrefsDevZero", "prefs.json", Kind::DevZero, kNotRegular},
                     PlantedCase{"PrefsHuge", "prefs.json", Kind::Huge, kTooLarge},
+                    PlantedCase{"PrefsFolder", "prefs.json", Kind::Folder, kNotRegular},
                     PlantedCase{"ProgressFifo", "LevelProgress.xml", Kind::Fifo, kNotRegular},
                     PlantedCase{"ProgressDevZero", "LevelProgress.xml", Kind::DevZero, kNotRegular},
                     PlantedCase{"ProgressHuge", "LevelProgress.xml", Kind::Huge, kTooLarge},
+                    PlantedCase{"ProgressFolder", "LevelProgress.xml", Kind::Folder, kNotRegular},
                     PlantedCase{"IconFifo", "sprites/planted_icon.svg", Kind::Fifo, kNotRegular},
                     PlantedCase{"IconDevZero", "sprites/planted_icon.svg", Kind::DevZero,
                                 kNotRegular},
@@ -210,8 +184,8 @@ TEST(DataFolder, TheLogFollowsNoLinkAndNoFileTextForgesALine) {
     GameRun run("0");
     run.logFile = run.folder() / "state" / "plonkaroo.log";
     fs::create_directories(run.logFile.parent_path());
-    fs::create_symlink(target, run.logFile);  // dangling
-    fs::create_symlink(kept, run.logFile.string() + ".1");
+    if (!MakeSymlink(target, run.logFile)) GTEST_SKIP() << kNoSymlinks;  // dangling
+    ASSERT_TRUE(MakeSymlink(kept, run.logFile.string() + ".1"));
     Write(run.data() / "remote.json", Json{{"Version" + forged, "x"}}.dump());
     Write(run.data() / "prefs.json", Json{{"Coins" + forged, 1.5}}.dump());
     ASSERT_EQ(run.Play("frames 3\n"), app::kExitOk) << run.errors();

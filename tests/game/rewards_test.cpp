@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 
@@ -156,7 +157,8 @@ TEST(WheelArt, EachRestAngleShowsTheCoinsItPays) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ((*Comp(label, "Text"))["text"], std::to_string(coins[k])) << "sector " << k;
         const Json& pos = (*label)["anchoredPosition"];
-        double dir = std::atan2(pos[1].get<double>(), pos[0].get<double>()) * 180 / M_PI;
+        double dir =
+            std::atan2(pos[1].get<double>(), pos[0].get<double>()) * 180 / std::numbers::pi;
         EXPECT_NEAR(std::remainder(dir - (90 + 45 * k), 360), 0, 0.01) << "sector " << k;
     }
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/game_run.h"
+#include "tests/support/links.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -38,15 +39,14 @@ class ScoreAssets {
         const fs::path root = dir_.path();
         fs::create_directories(root / "templates");
         fs::create_directories(root / "scenes");
-        fs::create_directory_symlink(shipped / "sprites", root / "sprites");
-        fs::create_symlink(shipped / "settings.json", root / "settings.json");
+        LinkOrCopy(shipped / "sprites", root / "sprites");
+        LinkOrCopy(shipped / "settings.json", root / "settings.json");
         for (const auto& e : fs::directory_iterator(shipped / "templates"))
-            fs::create_directory_symlink(e.path(), root / "templates" / e.path().filename());
-        fs::create_directory_symlink(fs::path(PLONK_TEST_DATA) / "clues",
-                                     root / "templates" / "Test");
+            LinkOrCopy(e.path(), root / "templates" / e.path().filename());
+        LinkOrCopy(fs::path(PLONK_TEST_DATA) / "clues", root / "templates" / "Test");
         for (const auto& e : fs::directory_iterator(shipped / "scenes"))
             if (e.path().filename() != "Score.json")
-                fs::create_symlink(e.path(), root / "scenes" / e.path().filename());
+                LinkOrCopy(e.path(), root / "scenes" / e.path().filename());
         Json scene = Json::parse(ReadAll(shipped / "scenes" / "Score.json"));
         for (Json& o : scene["objects"])
             for (Json& c : o["components"])
@@ -590,11 +590,12 @@ TEST(ScoreShare, PlantedLinksAreNeverWrittenThrough) {
         const fs::path victim = outside.path() / "victim.png";
         fs::create_directories(r.run.data());
         if (c.folderIsLink) {
-            fs::create_directory_symlink(outside.path(), folder);
+            if (!MakeSymlink(outside.path(), folder)) GTEST_SKIP() << kNoSymlinks;
         } else {
             fs::create_directories(folder);
             if (c.targetExists) std::ofstream(victim) << "not to be touched";
-            fs::create_symlink(victim, folder / "DiedScreenShot.png.tmp");
+            if (!MakeSymlink(victim, folder / "DiedScreenShot.png.tmp"))
+                GTEST_SKIP() << kNoSymlinks;
         }
         std::string s = "wait 20.1\nclick WinningScreen/Content/Panel/Share\nframes 1\n";
         s += "dump @shared\n";

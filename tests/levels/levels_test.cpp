@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,6 +129,15 @@ TEST_P(LevelSolution, WinsTheLevel) {
     ASSERT_NE(script.find("expect GameManager.CurrentGameState == Won"), std::string::npos);
     ASSERT_NO_FATAL_FAILURE(PlayLevel(dir_, s, script));
     ExpectWonEverything(dir_, s);
+    // Kept for comparing builds: every system's game must end each solution
+    // with the same dump (scripts/windows-test.sh compares Windows' to Linux').
+    if (const char* keep = std::getenv("PLONK_KEEP_END_DUMPS"); keep && *keep) {
+        std::error_code ec;
+        fs::create_directories(keep, ec);
+        fs::copy_file(dir_ / "end.json", fs::path(keep) / (s.script.stem().string() + ".json"),
+                      fs::copy_options::overwrite_existing, ec);
+        EXPECT_FALSE(ec) << ec.message();
+    }
 }
 
 // One throw of a solution: the pointer presses on the ball, moves to `pull`

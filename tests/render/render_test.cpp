@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -190,6 +191,7 @@ TEST_F(Headless, AScreenshotThatCannotBeWrittenWholeKeepsTheEarlierOne) {
     Frame();
     Log::Clear();
     bool saved = true;
+    if (!kHaveWriteLimit) GTEST_SKIP() << "this system cannot limit the size of writes";
     {
         ScopedWriteLimit full(100);  // bytes: far less than any frame
         saved = draw_->renderer().SavePng(path);
@@ -554,6 +556,12 @@ TEST_F(WindowWorld, FollowsAResizeAndFullscreenBothWays) {
     EXPECT_EQ(shot->w, 1280);
     EXPECT_EQ(PixelAt(*shot, 1279, 499).g, 255) << "the frame reaches the far corner";
 
+#ifdef _WIN32
+    // SDL for Windows leaves a fullscreen window's new size to be reported by
+    // its Windows video driver, which the tests' dummy driver does not have.
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "dummy")
+        GTEST_SKIP() << "SDL's dummy video driver on Windows never reports the fullscreen size";
+#endif
     SDL_Rect screen{};
     ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
     renderer().ToggleFullscreen();

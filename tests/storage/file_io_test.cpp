@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/storage/data_folder.h"
+#include "tests/support/env.h"
+#include "tests/support/links.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/write_limit.h"
 
@@ -42,6 +44,7 @@ TEST(WriteFileAtomic, FailureNamesThePathAndKeepsTheOldFile) {
 
     auto p = dir / "x.json";
     ASSERT_TRUE(eng::WriteFileAtomic(p, "old"));
+    if (!kHaveWriteLimit) GTEST_SKIP() << "this system cannot limit the size of writes";
     {
         ScopedWriteLimit full(4);  // the disk fills up part-way through the write
         EXPECT_FALSE(eng::WriteFileAtomic(p, "a new and longer version", &err));
@@ -59,9 +62,9 @@ TEST(WriteFileAtomic, NeverFollowsALinkLeftWhereTheTemporaryGoes) {
     const auto victim = outside / "precious.txt";
     std::ofstream(victim) << "precious";
     auto p = dir / "prefs.json";
-    std::filesystem::create_symlink(victim, dir / "prefs.json.tmp");
+    if (!MakeSymlink(victim, dir / "prefs.json.tmp")) GTEST_SKIP() << kNoSymlinks;
     std::ofstream(dir / "prefs.json.tmp-a1b2c3") << "{\"cut off";
-    std::filesystem::create_symlink(victim, dir / "prefs.json.tmp-zzzzzz");
+    ASSERT_TRUE(MakeSymlink(victim, dir / "prefs.json.tmp-zzzzzz"));
 
     ASSERT_TRUE(eng::WriteFileAtomic(p, "{}"));
     EXPECT_EQ(Slurp(p), "{}");
@@ -108,29 +111,47 @@ TEST(KeepAside, TakesTheFirstFreeNumber) {
     EXPECT_TRUE(eng::KeepAside(dir / "gone.json").empty());
 }
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+// A reader that holds the file open while a save replaces it: POSIX
+// replaces the name and the reader keeps the old bytes; Windows may refuse
+// the replace while the file is open (a sharing violation). Either way the
+// file is whole, old or new, and no temporary file is left behind.
+TEST(WriteFileAtomic, AFileHeldOpenByAReaderIsReplacedWholeOrKept) {
+    TempFolder dir;
+    auto p = dir / "prefs.json";
+    ASSERT_TRUE(eng::WriteFileAtomic(p, "old"));
+    std::ifstream reader(p, std::ios::binary);
+    ASSERT_TRUE(reader.is_open());
+    std::string err;
+    const bool replaced = eng::WriteFileAtomic(p, "new", &err);
+    if (replaced) {
+        EXPECT_EQ(Slurp(p), "new");
+    } else {
+        EXPECT_NE(err.find("cannot replace"), std::string::npos) << err;
+        EXPECT_NE(err.find("prefs.json"), std::string::npos) << err;
+        EXPECT_EQ(Slurp(p), "old");
     }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
+    std::string held;
+    std::getline(reader, held);
+    EXPECT_EQ(held, "old") << "the reader's open file changed under it";
+    reader.close();
+    EXPECT_EQ(eng::RemoveStaleTemporaries(p), 0) << "a temporary file was left behind";
+    // Once the reader is gone the next save goes through.
+    ASSERT_TRUE(eng::WriteFileAtomic(p, "newer", &err)) << err;
+    EXPECT_EQ(Slurp(p), "newer");
+}
 
-  private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
-
+#ifdef _WIN32
+// Saves go in the player's roaming application data folder, whatever the
+// XDG variables say (they are for other systems).
+TEST(DataFolder, IsInTheRoamingApplicationDataFolder) {
+    ScopedEnv xdg("XDG_DATA_HOME", "C:/xdg/data");
+    const char* appData = std::getenv("APPDATA");
+    ASSERT_NE(appData, nullptr);
+    const auto folder = eng::DataFolder::DefaultPath();
+    EXPECT_EQ(folder.filename(), "plonkaroo");
+    EXPECT_TRUE(std::filesystem::equivalent(folder.parent_path(), appData)) << folder;
+}
+#else
 TEST(DataFolder, FollowsXdgThenHome) {
     ScopedEnv home("HOME", "/home/tester");
     {
@@ -146,6 +167,7 @@ TEST(DataFolder, FollowsXdgThenHome) {
         EXPECT_EQ(eng::DataFolder::DefaultPath(), "/home/tester/.local/share/plonkaroo");
     }
 }
+#endif
 
 TEST(DataFolder, ChosenFolderIsCreatedAndEndsWithSeparator) {
     TempFolder dir;

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/file_io.h"
+#include "tests/support/links.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/write_limit.h"
 
@@ -153,7 +154,8 @@ TEST_F(PrefStoreTest, StaleTemporaryFileFromACrashIsHarmless) {
 TEST_F(PrefStoreTest, LinkAtTheTemporaryNameIsRemovedAndNeverWrittenThrough) {
     TempFolder outside;
     Spit(outside / "elsewhere.txt", "not ours");
-    std::filesystem::create_symlink(outside / "elsewhere.txt", dir / "prefs.json.tmp");
+    if (!MakeSymlink(outside / "elsewhere.txt", dir / "prefs.json.tmp"))
+        GTEST_SKIP() << kNoSymlinks;
     store.Open(dir.path());
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "prefs.json.tmp")));
     EXPECT_TRUE(eng::Log::Contains("left by an interrupted write"));
@@ -190,6 +192,7 @@ TEST_F(PrefStoreTest, FailedWriteLeavesPreviousFileReadable) {
     store.Open(dir.path());
     store.SetInt("Vombleton", 700);
     eng::Log::Clear();
+    if (!kHaveWriteLimit) GTEST_SKIP() << "this system cannot limit the size of writes";
     {
         ScopedWriteLimit full(4);  // the disk fills up part-way through the write
         store.SetInt("Vombleton", 10);

@@ -3,9 +3,19 @@
 // may write anywhere, unlike read-only folders.
 #pragma once
 
+#ifdef _WIN32
+// Windows has no limit of the kind: its full disks are a real volume's (or a
+// quota's), which a test cannot make. Tests that need one skip there.
+inline constexpr bool kHaveWriteLimit = false;
+class ScopedWriteLimit {
+  public:
+    explicit ScopedWriteLimit(unsigned long long) {}
+};
+#else
 #include <signal.h>
 #include <sys/resource.h>
 
+inline constexpr bool kHaveWriteLimit = true;
 class ScopedWriteLimit {
   public:
     explicit ScopedWriteLimit(rlim_t bytes) {
@@ -26,3 +36,4 @@ class ScopedWriteLimit {
     rlimit old_{};
     sighandler_t old_signal_ = SIG_DFL;
 };
+#endif

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "tests/support/links.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -30,15 +31,14 @@ class ClueAssets {
         const fs::path root = dir_.path();
         fs::create_directories(root / "templates");
         fs::create_directories(root / "scenes");
-        fs::create_directory_symlink(shipped / "sprites", root / "sprites");
-        fs::create_symlink(shipped / "settings.json", root / "settings.json");
+        LinkOrCopy(shipped / "sprites", root / "sprites");
+        LinkOrCopy(shipped / "settings.json", root / "settings.json");
         for (const auto& e : fs::directory_iterator(shipped / "templates"))
-            fs::create_directory_symlink(e.path(), root / "templates" / e.path().filename());
-        fs::create_directory_symlink(fs::path(PLONK_TEST_DATA) / "clues",
-                                     root / "templates" / "TestClues");
+            LinkOrCopy(e.path(), root / "templates" / e.path().filename());
+        LinkOrCopy(fs::path(PLONK_TEST_DATA) / "clues", root / "templates" / "TestClues");
         for (const auto& e : fs::directory_iterator(shipped / "scenes"))
             if (e.path().filename() != "Score.json")
-                fs::create_symlink(e.path(), root / "scenes" / e.path().filename());
+                LinkOrCopy(e.path(), root / "scenes" / e.path().filename());
         std::ifstream in(shipped / "scenes" / "Score.json");
         nlohmann::json scene = nlohmann::json::parse(in);
         for (auto& o : scene["objects"])

@@ -217,9 +217,8 @@ TEST(Verifier, EveryReplayScriptWinsItsLevelInTheGame) {
 
     // The check is real: the same script with its first pull pointing
     // straight down (the ball goes up and falls back) does not win.
-    std::ifstream in(scripts[0].file);
     std::stringstream text;
-    text << in.rdbuf();
+    text << std::ifstream(scripts[0].file).rdbuf();  // closed at once: Windows removes no open file
     std::string broken = text.str();
     auto move = broken.find("wmove ");
     ASSERT_NE(move, std::string::npos);

@@ -4,13 +4,6 @@
 # .data files in the build folder.
 set(PLONK_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 
-# Static installs export their -static names; the project links the plain ones.
-foreach(_lib SDL2_image SDL2_ttf SDL2_mixer)
-  if(TARGET ${_lib}::${_lib}-static AND NOT TARGET ${_lib}::${_lib})
-    add_library(${_lib}::${_lib} ALIAS ${_lib}::${_lib}-static)
-  endif()
-endforeach()
-
 # Debian's emscripten ships libc++ 13, whose coroutines live in
 # std::experimental: web/include maps them into std.
 include_directories(BEFORE SYSTEM ${PLONK_WEB_DIR}/include)

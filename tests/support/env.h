@@ -4,7 +4,15 @@
 #include <cstdlib>
 #include <string>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #ifdef _WIN32
+// Whether the tests run as the superuser, who may write anywhere.
+inline bool IsSuperuser() {
+    return false;
+}
 inline void SetEnv(const char* name, const char* value) {
     _putenv_s(name, value);
 }
@@ -13,6 +21,9 @@ inline void UnsetEnv(const char* name) {
     _putenv_s(name, "");
 }
 #else
+inline bool IsSuperuser() {
+    return ::geteuid() == 0;
+}
 inline void SetEnv(const char* name, const char* value) {
     setenv(name, value, 1);
 }

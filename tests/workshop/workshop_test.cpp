@@ -2,9 +2,6 @@
 // driven headless by scripts as a player drives it, proofs included.
 #include "game/workshop/workshop.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 
 #include "game/workshop/layout.h"
 #include "game/workshop/share_code.h"
+#include "tests/support/env.h"
 #include "tests/support/game_run.h"
 #include "tools/verifier/grid.h"
 #include "tools/verifier/proof.h"
@@ -430,13 +428,16 @@ class ProofTempFiles : public WorkshopScene {
   protected:
     void SetUp() override {
         WorkshopScene::SetUp();
+#ifdef _WIN32
+        GTEST_SKIP() << "Windows names its temporary folder in TMP and TEMP, not TMPDIR";
+#endif
         if (const char* t = std::getenv("TMPDIR")) saved_ = t;
     }
     void TearDown() override {
         if (saved_)
-            ::setenv("TMPDIR", saved_->c_str(), 1);
+            SetEnv("TMPDIR", saved_->c_str());
         else
-            ::unsetenv("TMPDIR");
+            UnsetEnv("TMPDIR");
         WorkshopScene::TearDown();
     }
     static std::vector<std::string> Ours(const fs::path& dir) {
@@ -483,9 +484,9 @@ TEST_F(ProofTempFiles, NoTemporaryFolderMeansNotProvenAndTheGameGoesOn) {
         SCOPED_TRACE(c.what);
         // The superuser writes anywhere: a folder without write permission
         // stops no one then.
-        if (std::string(c.what) == "not writable" && ::geteuid() == 0) continue;
+        if (std::string(c.what) == "not writable" && IsSuperuser()) continue;
         GameRun run("Workshop");
-        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        SetEnv("TMPDIR", c.tmpdir.string().c_str());
         ws::ProofResult r = ProveCode(kCup);
         std::string line = ws::ResultLine(r);
         EXPECT_FALSE(r.proven);
@@ -498,7 +499,7 @@ TEST_F(ProofTempFiles, NoTemporaryFolderMeansNotProvenAndTheGameGoesOn) {
                               "expect Workshop.proofState == \"failed\"\ndump @proved\n"
                               "call Workshop.Place \"pot 6 -3.55\"\nframes 2\n"
                               "expect Workshop.pieceCount == 5\n");
-        ::unsetenv("TMPDIR");
+        UnsetEnv("TMPDIR");
         ASSERT_EQ(status, 0) << run.errors();
         std::string shown = Ws(run, "proved")["status"];
         EXPECT_NE(shown.find("Not proven: cannot make temporary files ("), std::string::npos)
@@ -516,9 +517,9 @@ TEST_F(ProofTempFiles, PlantedNamesAreNeitherFollowedNorProvenAndNothingIsLeft) 
         fs::create_symlink(elsewhere / "precious.txt",
                            base / ("plonk_proof." + pid + "." + std::to_string(n) + ".json"));
     fs::create_directory_symlink(elsewhere.path(), base / ("plonk_verify." + pid));
-    ::setenv("TMPDIR", base.path().c_str(), 1);
+    SetEnv("TMPDIR", base.path().string().c_str());
     ws::ProofResult r = ProveCode(kCup);
-    ::unsetenv("TMPDIR");
+    UnsetEnv("TMPDIR");
     EXPECT_TRUE(r.proven) << ws::ResultLine(r);
     EXPECT_EQ(game_run::ReadAll(elsewhere / "precious.txt"), "keep me");
     std::vector<std::string> inside;
@@ -548,7 +549,7 @@ TEST_F(ProofTempFiles, StaleFoldersOfOursAreClearedAndNothingElse) {
     EXPECT_TRUE(fs::exists(base / "plonk_verifyX.5"));
     EXPECT_TRUE(fs::exists(elsewhere.path()));
     // A proof's own folder goes when it ends.
-    ::setenv("TMPDIR", base.path().c_str(), 1);
+    SetEnv("TMPDIR", base.path().string().c_str());
     {
         std::string why;
         auto folder = verifier::TrialFolder::Acquire(&why);
@@ -561,7 +562,7 @@ TEST_F(ProofTempFiles, StaleFoldersOfOursAreClearedAndNothingElse) {
         EXPECT_TRUE(r.proven) << ws::ResultLine(r);
         EXPECT_TRUE(fs::exists(folder->path()));
     }
-    ::unsetenv("TMPDIR");
+    UnsetEnv("TMPDIR");
     EXPECT_EQ(Ours(base.path()).size(), 3u);
 }
 

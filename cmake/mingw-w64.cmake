@@ -23,3 +23,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The C and C++ runtimes and the threads library are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# pkg-config reads the Windows libraries' files only, never the build
+# machine's.
+set(_pc_dirs)
+foreach(_root ${CMAKE_FIND_ROOT_PATH})
+  list(APPEND _pc_dirs ${_root}/lib/pkgconfig ${_root}/share/pkgconfig)
+endforeach()
+string(REPLACE ";" ":" _pc_dirs "${_pc_dirs}")
+set(ENV{PKG_CONFIG_LIBDIR} "${_pc_dirs}")
+set(ENV{PKG_CONFIG_PATH} "")

@@ -71,8 +71,8 @@ inst="$drive_c/Program Files/Plonkaroo"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Plonkaroo.lnk"
 rm -rf "$inst"
 wine "$setup" /S
-for f in plonkaroo.exe uninstall.exe share/plonkaroo/scenes/scenes.json fonts/DejaVuSans.ttf \
-  fonts/DejaVuSans-Bold.ttf; do
+for f in plonkaroo.exe uninstall.exe share/plonkaroo/scenes/scenes.json \
+  share/plonkaroo/fonts/NotoSans-Regular.ttf share/plonkaroo/fonts/NotoSansCJKjp-Bold.otf; do
   [ -f "$inst/$f" ] || { echo "the installer did not install $f" >&2; exit 1; }
 done
 [ -f "$menu" ] || { echo "the installer made no Start-menu entry" >&2; exit 1; }

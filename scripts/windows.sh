@@ -40,8 +40,8 @@ log() { printf '== %s\n' "$*"; }
 
 # ---------------------------------------------------------------- packages
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-  binutils-mingw-w64-x86-64 wine wine64 nsis dpkg-dev cmake ninja-build python3
-  fonts-dejavu-core xvfb xauth)
+  binutils-mingw-w64-x86-64 wine wine64 nsis dpkg-dev cmake ninja-build python3 python3-fonttools
+  fonts-noto-core fonts-noto-cjk xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

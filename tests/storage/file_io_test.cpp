@@ -173,7 +173,9 @@ TEST(DataFolder, ChosenFolderIsCreatedAndEndsWithSeparator) {
     TempFolder dir;
     eng::DataFolder::SetPath(dir / "nested" / "data");
     const std::string text = eng::DataFolder::persistentDataPath();
-    EXPECT_EQ(text, (dir / "nested" / "data").string() + "/");
+    // The system's own separator ('/', '\\' on Windows).
+    EXPECT_EQ(text, (dir / "nested" / "data").string() +
+                        static_cast<char>(std::filesystem::path::preferred_separator));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "nested" / "data"));
     // Game code appends file names directly.
     EXPECT_TRUE(eng::WriteFileAtomic(text + "LevelProgress.xml", "<Data/>"));

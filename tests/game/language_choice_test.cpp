@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/env.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -75,15 +76,12 @@ TEST(LanguageChoice, TheFlagIsStoredAndKeptByTheNextRun) {
 }
 
 TEST(LanguageChoice, AHeadlessRunSpeaksEnglishWhateverTheMachinesLocale) {
-    const char* keep = std::getenv("LANG");
-    const std::string kept = keep ? keep : "";
-    setenv("LANG", "ja_JP.UTF-8", 1);
+    int status = 0;
     GameRun run("0");
-    const int status = run.Play("frames 2\ndump @d\n");
-    if (keep)
-        setenv("LANG", kept.c_str(), 1);
-    else
-        unsetenv("LANG");
+    {
+        ScopedEnv lang("LANG", "ja_JP.UTF-8");
+        status = run.Play("frames 2\ndump @d\n");
+    }
     ASSERT_EQ(status, app::kExitOk) << run.errors();
     EXPECT_EQ(run.Dump("d")["language"]["code"], "en");
     EXPECT_FALSE(run.Dump("d")["prefs"].contains("Language"));

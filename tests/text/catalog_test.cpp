@@ -12,6 +12,7 @@
 #include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/storage/prefs.h"
+#include "tests/support/env.h"
 
 namespace {
 
@@ -334,16 +335,16 @@ TEST_F(Languages, TheEnvironmentIsReadTheWayGettextReadsIt) {
         const char* values[] = {c.language, c.lcAll, c.lcMessages, c.lang};
         for (int i = 0; i < 4; ++i) {
             if (values[i])
-                setenv(names[i], values[i], 1);
+                SetEnv(names[i], values[i]);
             else
-                unsetenv(names[i]);
+                UnsetEnv(names[i]);
         }
         const auto locales = Language::EnvironmentLocales();
         EXPECT_EQ(locales, c.locales);
         EXPECT_EQ(Language::Match(locales), c.code);
     }
-    for (const char* n : names) unsetenv(n);
-    for (const auto& [n, v] : kept) setenv(n.c_str(), v.c_str(), 1);
+    for (const char* n : names) UnsetEnv(n);
+    for (const auto& [n, v] : kept) SetEnv(n.c_str(), v.c_str());
 }
 
 TEST(Unicode, Utf8RoundTripsAndBadBytesReadAsReplacements) {

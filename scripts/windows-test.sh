@@ -3,7 +3,8 @@
 #  1. every test program of build-windows (ctest runs each under Wine);
 #  2. the stored solutions end with the same dumps as on Linux: the level
 #     tests of both builds keep their end dumps, which must match byte for
-#     byte (LINUX_BUILD, default build-test, holds the Linux tests);
+#     byte (LINUX_BUILD, default build-test, holds the Linux tests, and
+#     LINUX_BUILD/end-dumps the dumps if its tests already ran);
 #  3. the installer installs silently, the installed game runs headless and
 #     in a window (under Xvfb), with screenshots of the menu and of a level
 #     in build-windows/screens/, and the uninstaller removes it all.
@@ -30,6 +31,9 @@ t0=$SECONDS
 # of a second.
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# Wine's own services start with the first program and outlive it: started
+# here, they hold no output of ctest's open (which would wait for them).
+wineboot </dev/null >/dev/null 2>&1
 
 # ------------------------------------------------------------------- tests
 log "Windows tests under Wine"
@@ -50,16 +54,26 @@ PY
 
 # ------------------------------------------------------ stored solutions
 log "stored solutions: Windows' end dumps against Linux'"
-PLONK_KEEP_END_DUMPS="$dumps/linux" "$root/$linux_build/tests/test_levels" \
-  --gtest_filter='Stored/LevelSolution.WinsTheLevel/*' --gtest_brief=1 >"$dumps/linux.log" 2>&1 ||
-  { tail -30 "$dumps/linux.log"; exit 1; }
-n=$(ls "$dumps/linux" | wc -l)
-[ "$n" -gt 0 ] || { echo "no end dumps from the Linux build" >&2; exit 1; }
-if ! diff -r -q "$dumps/linux" "$dumps/windows" >"$dumps/diff.txt"; then
-  cat "$dumps/diff.txt" | head -20
-  echo "the Windows game ends the stored solutions above differently" >&2
-  exit 1
+# The Linux dumps: kept by an earlier run of the Linux tests (scripts/test.sh
+# keeps them in LINUX_BUILD/end-dumps), else made here.
+linux_dumps=$root/$linux_build/end-dumps
+if [ -z "$(ls "$linux_dumps" 2>/dev/null)" ]; then
+  linux_dumps=$dumps/linux
+  PLONK_KEEP_END_DUMPS="$linux_dumps" "$root/$linux_build/tests/test_levels" \
+    --gtest_filter='Stored/LevelSolution.WinsTheLevel/*' --gtest_brief=1 >"$dumps/linux.log" 2>&1 ||
+    { tail -30 "$dumps/linux.log"; exit 1; }
 fi
+n=$(ls "$linux_dumps" | wc -l)
+[ "$n" -gt 0 ] || { echo "no end dumps from the Linux build" >&2; exit 1; }
+differ=0
+for f in "$linux_dumps"/*.json; do
+  name=$(basename "$f")
+  if ! cmp -s "$f" "$dumps/windows/$name"; then
+    echo "   $name: the Windows game ends differently (or not at all)"
+    differ=$((differ + 1))
+  fi
+done
+[ "$differ" -eq 0 ] || { echo "$differ stored solutions end differently on Windows" >&2; exit 1; }
 log "  all $n solutions end with the same dump on both"
 rm -rf "$dumps"
 

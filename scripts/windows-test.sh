@@ -29,11 +29,21 @@ t0=$SECONDS
 
 # One Wine server for the whole run: each program then starts in a fraction
 # of a second.
-wineserver -p
+# The tests draw off-screen: their Wine runs without the display (its
+# desktop keeps the display it starts with; the installed game's window
+# runs below start a server of their own that has it).
+start_wine() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  wineserver -p
+  # Wine's own services start with the first program and outlive it:
+  # started here, they hold no output of ctest's open (which would wait).
+  wineboot </dev/null >/dev/null 2>&1
+}
 trap 'wineserver -k 2>/dev/null || true' EXIT
-# Wine's own services start with the first program and outlive it: started
-# here, they hold no output of ctest's open (which would wait for them).
-wineboot </dev/null >/dev/null 2>&1
+display=$DISPLAY
+unset DISPLAY
+start_wine
 
 # ------------------------------------------------------------------- tests
 log "Windows tests under Wine"
@@ -78,6 +88,8 @@ log "  all $n solutions end with the same dump on both"
 rm -rf "$dumps"
 
 # --------------------------------------------------------------- installer
+export DISPLAY=$display
+start_wine
 setup=$(ls -t "$build"/plonkaroo-*-setup.exe | head -1)
 log "installing $(basename "$setup") silently ($(wc -c <"$setup") bytes)"
 drive_c=$WINEPREFIX/drive_c

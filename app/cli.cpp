@@ -29,7 +29,8 @@ std::string Usage() {
            "                 [--script FILE] [--frames N] [--screenshot FILE] [--dump FILE]\n"
            "                 [--platform linux|android] [--size WxH] [--verbose] [--version]\n"
            "                 [--fixed-step] [--level-code CODE] [--play-layout FILE]\n"
-           "                 [--reduce-motion] [--lang CODE] [--help]\n"
+           "                 [--reduce-motion] [--lang CODE] [--time-to-spare]\n"
+           "                 [--tap-to-pull] [--help]\n"
            "\n"
            "  --headless         no window and no sound; draw off-screen at a fixed 1/60 s\n"
            "  --data-dir DIR     keep save data in DIR instead of $XDG_DATA_HOME/plonkaroo\n"
@@ -54,6 +55,10 @@ std::string Usage() {
            "                     moving numbers (the same information shown still)\n"
            "  --lang CODE        store the preference Language: en, es, pt_BR, fr, de, it,\n"
            "                     ru, tr, ja, ko, zh_CN, ar, or qps (every text longer)\n"
+           "  --time-to-spare    store the preference TimeToSpare: score mode's countdown\n"
+           "                     runs half as long again (its best score is kept apart)\n"
+           "  --tap-to-pull      store the preference TapToPull: a tap takes the ball, the\n"
+           "                     pointer pulls with no button held, a second tap lets go\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 success, 1 a script command failed (an expect, with its line),\n"
@@ -115,6 +120,16 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
         if (flag == "--reduce-motion") {
             if (!noValue()) return Fail("'--reduce-motion' takes no value");
             o.reduceMotion = true;
+            continue;
+        }
+        if (flag == "--tap-to-pull") {
+            if (!noValue()) return Fail("'--tap-to-pull' takes no value");
+            o.tapToPull = true;
+            continue;
+        }
+        if (flag == "--time-to-spare") {
+            if (!noValue()) return Fail("'--time-to-spare' takes no value");
+            o.timeToSpare = true;
             continue;
         }
         if (flag == "--fixed-step") {

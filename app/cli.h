@@ -36,6 +36,8 @@ struct Options {
     bool verbose = false;             // diagnostic lines on stderr too
     bool reduceMotion = false;        // store the preference ReduceMotion = 1 at start
     std::string lang;                 // store the preference Language at start (checked then)
+    bool timeToSpare = false;         // store the preference TimeToSpare = 1 at start
+    bool tapToPull = false;           // store the preference TapToPull = 1 at start
     // The window's first size, or the off-screen target's.
     int width = eng::Screen::kReferenceWidth, height = eng::Screen::kReferenceHeight;
     std::string levelCode;   // --level-code: prove this shared level and exit

@@ -33,6 +33,7 @@
 #include "engine/storage/file_io.h"
 #include "engine/storage/prefs.h"
 #include "engine/text/language.h"
+#include "game/common/assist.h"
 #include "game/common/defs.h"
 #include "game/services/played_layout.h"
 #include "game/workshop/layout.h"
@@ -244,6 +245,8 @@ class Runner {
                 known += (known.empty() ? "" : ", ") + l.code;
             throw BadLanguage("'--lang' needs one of " + known + " or qps, got '" + o_.lang + "'");
         }
+        if (o_.timeToSpare) game::StoreTimeToSpare(true);
+        if (o_.tapToPull) game::StoreTapToPull(true);
         eng::Settings::Load(assets / "settings.json", eng::DataFolder::path() / "settings.json");
         // Headless runs start with no ads, so they play as they always did.
         eng::ads::AdNetwork::ApplySettings(o_.headless);

@@ -267,6 +267,11 @@ class LineParser {
                 c.point.x > kMaxTargetSide || c.point.y > kMaxTargetSide)
                 throw LineError{"'resize' sides must be from " + std::to_string(kMinTargetSide) +
                                 " to " + std::to_string(kMaxTargetSide) + " pixels"};
+        } else if (name == "drawmap") {
+            Count(1, "'drawmap' needs a file name");
+            c.kind = K::DrawMap;
+            c.path = t_[1].text;
+            if (c.path.empty()) throw LineError{"'drawmap' needs a file name"};
         } else if (name == "screenshot" || name == "dump") {
             Count(1, "'" + name + "' needs a file name");
             c.kind = name == "screenshot" ? K::Screenshot : K::Dump;
@@ -554,6 +559,8 @@ std::string ScriptHelp() {
            "  expect log \"TEXT\"          a log line of this run contains TEXT\n"
            "  expect focus PATH|none     the button that has the focus\n"
            "  screenshot FILE | dump FILE  write the frame as PNG, or the dump as JSON\n"
+           "  drawmap NAME               the frame as NAME.png, without its texts as\n"
+           "                             NAME.bare.png, what is drawn where as NAME.json\n"
            "A word with spaces (a path, a file, a text) goes in double quotes, with \\\"\n"
            "and \\\\ inside: click \"WinningScreen/Content/Panel/Watch Ad\".\n";
 }

@@ -54,6 +54,7 @@ struct Command {
         ExpectPref,    // key, op, value
         ExpectLog,     // value (text)
         Screenshot,    // path (file)
+        DrawMap,       // path (file, without its extension)
         Dump,          // path (file)
         Resize,        // point: the new width and height of the window or target, pixels
         PadButton,     // count: the button (SDL's number), word: down | up

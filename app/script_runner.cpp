@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/dump.h"
 #include "engine/core/log.h"
@@ -17,6 +20,7 @@
 #include "engine/platform/remote_config.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
+#include "engine/storage/file_io.h"
 #include "engine/storage/prefs.h"
 #include "engine/text/language.h"
 #include "engine/ui/button.h"
@@ -213,6 +217,9 @@ ScriptRunner::Step ScriptRunner::Run(const Command& c) {
             step.ok = eng::Language::Set(c.word) ||
                       Fail(c, "no language '" + c.word + "' (locale/languages.json, or qps)");
             break;
+        case K::DrawMap:
+            step.ok = DrawMap(c);
+            break;
         case K::Resize:
             if (auto* draw = eng::DrawSystem::Of(world_)) {
                 draw->renderer().Resize(static_cast<int>(c.point.x), static_cast<int>(c.point.y));
@@ -305,6 +312,34 @@ bool ScriptRunner::Screenshot(const Command& c) {
     if (!draw) return Fail(c, "nothing is drawn in this world");
     if (draw->LatestFrame().SavePng(c.path)) return true;
     return Fail(c, "cannot write the screenshot " + c.path);
+}
+
+bool ScriptRunner::DrawMap(const Command& c) {
+    auto* draw = eng::DrawSystem::Of(world_);
+    if (!draw) return Fail(c, "nothing is drawn in this world");
+    const std::vector<eng::DrawSystem::Drawn> map = draw->Map(true);
+    if (!draw->renderer().SavePng(c.path + ".png"))
+        return Fail(c, "cannot write " + c.path + ".png");
+    draw->Map(false);
+    if (!draw->renderer().SavePng(c.path + ".bare.png"))
+        return Fail(c, "cannot write " + c.path + ".bare.png");
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& d : map) {
+        nlohmann::json item = {
+            {"path", d.path}, {"type", d.type}, {"rect", {d.rect.x, d.rect.y, d.rect.w, d.rect.h}}};
+        if (d.type == "Text") {
+            item["text"] = d.text;
+            item["pixels"] = d.pixels;
+        }
+        items.push_back(std::move(item));
+    }
+    nlohmann::json doc = {{"width", draw->renderer().width()},
+                          {"height", draw->renderer().height()},
+                          {"drawn", std::move(items)}};
+    std::string error;
+    if (!eng::WriteFileAtomic(c.path + ".json", doc.dump(1), &error))
+        return Fail(c, "cannot write " + c.path + ".json: " + error);
+    return true;
 }
 
 bool ScriptRunner::ExpectField(const Command& c) {

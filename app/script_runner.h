@@ -64,6 +64,7 @@ class ScriptRunner {
     bool Call(const Command& c);
     bool Pref(const Command& c);
     bool Screenshot(const Command& c);
+    bool DrawMap(const Command& c);
     bool ExpectField(const Command& c);
     bool ExpectObject(const Command& c);
     bool ExpectText(const Command& c);

@@ -27,7 +27,21 @@ Renderer& DrawSystem::LatestFrame() {
     return *renderer_;
 }
 
-void DrawSystem::Render() {
+std::vector<DrawSystem::Drawn> DrawSystem::Map(bool texts) {
+    std::vector<Drawn> map;
+    renderer_->SetMap(&map, true);
+    Render(&map);
+    if (!texts) {  // the same frame again without its labels
+        std::vector<Drawn> bare;
+        renderer_->SetMap(&bare, false);
+        Render(&bare);
+    }
+    renderer_->SetMap(nullptr, true);
+    stale_ = true;  // the next picture wanted is the whole frame again
+    return map;
+}
+
+void DrawSystem::Render(std::vector<Drawn>* map) {
     stale_ = false;
     World* world = this->world();
     Camera* cam = world ? Camera::main(*world) : nullptr;
@@ -62,11 +76,29 @@ void DrawSystem::Render() {
                std::tie(b.overlay, b.layer, b.order, b.serial, b.index);
     });
     for (const Item& it : items) {
+        if (!map || it.d->MapsItsParts()) {
+            it.d->Draw(ctx);
+            renderer_->SetClip(nullptr);
+            continue;
+        }
+        Drawn entry;
+        entry.path = it.d->gameObject().path();
+        entry.type = it.d->TypeName();
+        renderer_->OpenTally();
         it.d->Draw(ctx);
+        entry.rect = renderer_->CloseTally();
         renderer_->SetClip(nullptr);
+        if (entry.rect.w > 0) map->push_back(std::move(entry));
     }
     drawn_ = items.size();
-    for (const auto& paint : topLayers_) paint(*renderer_);
+    for (const auto& paint : topLayers_) {
+        if (map) renderer_->OpenTally();
+        paint(*renderer_);
+        if (map) {
+            SDL_Rect r = renderer_->CloseTally();
+            if (r.w > 0) map->push_back({"", "TopLayer", r, "", 0});
+        }
+    }
     renderer_->EndFrame();
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -35,6 +36,15 @@ class DrawSystem : public System {
     void AddTopLayer(std::function<void(Renderer&)> paint) {
         topLayers_.push_back(std::move(paint));
     }
+    // What the present state draws where, for tests that measure the
+    // pictures: each drawn component's object path, type and pixel bounds
+    // (a canvas's elements each, the top layers as "TopLayer"), in drawing
+    // order. With `texts` false the picture the renderer holds afterwards is
+    // the same frame without its labels (they are still listed), so a
+    // label's pixels can be told from what lies behind it.
+    using Drawn = Renderer::Drawn;
+    std::vector<Drawn> Map(bool texts);
+
     // Drawables drawn in the last frame.
     std::size_t drawnCount() const { return drawn_; }
 
@@ -42,7 +52,7 @@ class DrawSystem : public System {
     static DrawSystem* Of(World& world) { return world.FindSystem<DrawSystem>(); }
 
   private:
-    void Render();
+    void Render(std::vector<Drawn>* map = nullptr);
 
     std::unique_ptr<Renderer> renderer_;
     std::vector<std::function<void(Renderer&)>> topLayers_;

@@ -27,6 +27,9 @@ class Drawable : public Component {
     virtual bool Visible() const { return isActiveAndEnabled(); }
     // Called inside DrawSystem::Draw only; keep nothing from ctx.
     virtual void Draw(DrawContext& ctx) = 0;
+    // Whether Draw adds its own parts to the renderer's map (a canvas: one
+    // entry per element) instead of being one entry.
+    virtual bool MapsItsParts() const { return false; }
 };
 
 }  // namespace eng

@@ -726,6 +726,12 @@ void Renderer::Copy(const Call& call) {
 
 void Renderer::DrawTexture(SDL_Texture* texture, const Affine& m, Rect r, Rect uv, Color tint) {
     if (tint.a <= 0 || r.w == 0 || r.h == 0) return;
+    if (tallying_) {
+        Vec2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.w, r.y}), c2 = m.Apply({r.x, r.y + r.h}),
+             d = m.Apply({r.x + r.w, r.y + r.h});
+        Tally(std::min({a.x, b.x, c2.x, d.x}), std::min({a.y, b.y, c2.y, d.y}),
+              std::max({a.x, b.x, c2.x, d.x}), std::max({a.y, b.y, c2.y, d.y}));
+    }
     SDL_Color c = ToSdl(tint);
     // Unrotated quads are copies (much cheaper than triangles in software).
     if (CopyAligned(texture, m, r, uv, c)) return;
@@ -744,6 +750,9 @@ void Renderer::DrawTexture(SDL_Texture* texture, const Affine& m, Rect r, Rect u
 void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
                             std::span<const int> indices) {
     if (vertices.empty()) return;
+    if (tallying_)
+        for (const SDL_Vertex& v : vertices)
+            Tally(v.position.x, v.position.y, v.position.x, v.position.y);
     if (record_) {
         Call call;
         call.texture = texture;
@@ -762,6 +771,8 @@ void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const SDL_Vertex> ve
 }
 
 void Renderer::SetClip(const SDL_Rect* clip) {
+    clipped_ = clip != nullptr;
+    if (clip) clip_ = *clip;
     if (record_) {
         Call call;
         call.setsClip = true;
@@ -771,6 +782,41 @@ void Renderer::SetClip(const SDL_Rect* clip) {
         return;
     }
     SDL_RenderSetClipRect(renderer_.get(), clip);
+}
+
+void Renderer::OpenTally() {
+    tallying_ = true;
+    tally_[0] = tally_[1] = 1;
+    tally_[2] = tally_[3] = 0;
+}
+
+SDL_Rect Renderer::CloseTally() {
+    tallying_ = false;
+    if (tally_[2] < tally_[0] || tally_[3] < tally_[1]) return {0, 0, 0, 0};
+    int x0 = std::clamp(static_cast<int>(std::floor(tally_[0])), 0, width_);
+    int y0 = std::clamp(static_cast<int>(std::floor(tally_[1])), 0, height_);
+    int x1 = std::clamp(static_cast<int>(std::ceil(tally_[2])), 0, width_);
+    int y1 = std::clamp(static_cast<int>(std::ceil(tally_[3])), 0, height_);
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Renderer::Tally(float x0, float y0, float x1, float y1) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return;
+    if (clipped_) {  // what the clip hides does not show
+        x0 = std::max(x0, static_cast<float>(clip_.x));
+        y0 = std::max(y0, static_cast<float>(clip_.y));
+        x1 = std::min(x1, static_cast<float>(clip_.x + clip_.w));
+        y1 = std::min(y1, static_cast<float>(clip_.y + clip_.h));
+        if (x1 < x0 || y1 < y0) return;
+    }
+    if (tally_[2] < tally_[0]) {
+        tally_[0] = x0, tally_[1] = y0, tally_[2] = x1, tally_[3] = y1;
+        return;
+    }
+    tally_[0] = std::min(tally_[0], x0), tally_[1] = std::min(tally_[1], y0);
+    tally_[2] = std::max(tally_[2], x1), tally_[3] = std::max(tally_[3], y1);
 }
 
 SDL_Color PixelAt(const SDL_Surface& s, int x, int y) {

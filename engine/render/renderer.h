@@ -99,6 +99,29 @@ class Renderer {
     // Limits drawing to a pixel rectangle; nullptr lifts the limit.
     void SetClip(const SDL_Rect* clip);
 
+    // The pixels that drawing calls cover, for a map of what was drawn
+    // where: OpenTally starts an empty rectangle, each call from then on
+    // grows it by its pixel bounds (within the target), CloseTally returns it
+    // (w = 0 when nothing showed) and stops.
+    void OpenTally();
+    SDL_Rect CloseTally();
+
+    // A map of what a frame draws where (DrawSystem::Map): while one is
+    // kept, drawers that draw many parts (a canvas) add an entry per part.
+    struct Drawn {
+        std::string path, type;
+        SDL_Rect rect{};
+        std::string text;  // labels: the text and its pixel size
+        int pixels = 0;
+    };
+    std::vector<Drawn>* map() const { return map_; }
+    // Whether labels are drawn while mapping.
+    bool mapTexts() const { return mapTexts_; }
+    void SetMap(std::vector<Drawn>* map, bool texts) {
+        map_ = map;
+        mapTexts_ = texts;
+    }
+
     SpriteCache& sprites() { return *sprites_; }
     TextCache& text() { return *text_; }
 
@@ -137,6 +160,7 @@ class Renderer {
     // DrawTexture's path for unrotated quads; false when m rotates or shears.
     bool CopyAligned(SDL_Texture* texture, const Affine& m, Rect r, Rect uv, SDL_Color c);
     void Copy(const Call& call);
+    void Tally(float x0, float y0, float x1, float y1);
 
     WindowPtr window_;
     SurfacePtr surface_;  // headless target
@@ -169,6 +193,13 @@ class Renderer {
     std::uint64_t redrawnPixels_ = 0;
     bool redraw_ = true;            // the next frame is drawn whatever it holds
     std::uint64_t sinceShown_ = 0;  // frames skipped in a row
+
+    std::vector<Drawn>* map_ = nullptr;
+    bool mapTexts_ = true;
+    bool tallying_ = false;
+    bool clipped_ = false;  // the limit SetClip set, for the tally
+    SDL_Rect clip_{};
+    float tally_[4] = {0, 0, 0, 0};  // x0, y0, x1, y1; x1 < x0 while empty
 };
 
 // A pixel of a 32-bit surface (as made by Capture).

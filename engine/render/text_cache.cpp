@@ -237,6 +237,43 @@ bool BreakBefore(const std::u32string& s, std::size_t i) {
     return (a == '-' || a == '/') && !IsSpace(b) && i >= 2 && !IsSpace(s[i - 2]);
 }
 
+// Rings white letters (ARGB8888, white, alpha the coverage) in black `n`
+// pixels out: the block grows by n on every side, each pixel's alpha is the
+// most within n of it, and its colour goes from black to white with the
+// letter's own coverage.
+void Outline(SurfacePtr& block, int n) {
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, block->w + 2 * n, block->h + 2 * n, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888));
+    if (!out || SDL_LockSurface(block.get()) != 0) return;
+    if (SDL_LockSurface(out.get()) != 0) {
+        SDL_UnlockSurface(block.get());
+        return;
+    }
+    auto alphaAt = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= block->w || y >= block->h) return 0;
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(block->pixels) +
+                                                          y * block->pitch);
+        return static_cast<int>(row[x] >> 24);
+    };
+    for (int y = 0; y < out->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < out->w; ++x) {
+            const int own = alphaAt(x - n, y - n);
+            int ring = own;
+            for (int dy = -n; dy <= n && ring < 255; ++dy)
+                for (int dx = -n; dx <= n; ++dx)
+                    if (dx * dx + dy * dy <= n * n + n)
+                        ring = std::max(ring, alphaAt(x - n + dx, y - n + dy));
+            // Over the ring's black the letter shows by its coverage.
+            const auto grey = static_cast<Uint32>(ring > 0 ? own * 255 / ring : 0);
+            row[x] = static_cast<Uint32>(ring) << 24 | grey << 16 | grey << 8 | grey;
+        }
+    }
+    SDL_UnlockSurface(out.get());
+    SDL_UnlockSurface(block.get());
+    block = std::move(out);
+}
+
 }  // namespace
 
 struct TextCache::Laid {
@@ -410,7 +447,7 @@ TextCache::Size TextCache::Measure(const std::string& text, int pixelSize, bool 
     if (text.empty() || pixelSize <= 0) return {};
     pixelSize = std::min(pixelSize, 512);
     wrapWidth = std::max(0, wrapWidth);
-    Key key{text, pixelSize, bold, wrapWidth, 0, Language::Generation()};
+    Key key{text, pixelSize, bold, wrapWidth, 0, Language::Generation(), 0};
     auto it = sizes_.find(key);
     if (it != sizes_.end()) return it->second;
     Size s = Layout(text, pixelSize, bold, wrapWidth).size;
@@ -464,15 +501,18 @@ SurfacePtr TextCache::Draw(const std::string& text, int pixelSize, bool bold, in
 }
 
 TextCache::Rendered TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
-                                   Align align) {
+                                   Align align, int outline) {
     if (text.empty() || pixelSize <= 0 || !renderer_) return {};
     pixelSize = std::min(pixelSize, 512);
     wrapWidth = std::max(0, wrapWidth);
-    Key key{text, pixelSize, bold, wrapWidth, static_cast<int>(align), Language::Generation()};
+    outline = std::clamp(outline, 0, 16);
+    Key key{text,   pixelSize, bold, wrapWidth, static_cast<int>(align), Language::Generation(),
+            outline};
     auto it = textures_.find(key);
     if (it == textures_.end()) {
         Entry e;
         SurfacePtr block = Draw(text, pixelSize, bold, wrapWidth, align);
+        if (block && outline > 0) Outline(block, outline);
         if (block) {
             // Where the letters are: the block's line boxes hold room above
             // and below them.

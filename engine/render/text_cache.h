@@ -53,8 +53,11 @@ class TextCache {
     };
     // The text at pixelSize, broken into lines no wider than wrapWidth
     // pixels (0: only at line feeds), in the language in use. Empty when
-    // the text is empty or no font opens (which warns once).
-    Rendered Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, Align align);
+    // the text is empty or no font opens (which warns once). With `outline`
+    // pixels the letters are ringed in black that far out (the tint leaves
+    // black black), for white text on light or busy pictures.
+    Rendered Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, Align align,
+                 int outline = 0);
     // Get's block as a surface (ARGB, white letters in its alpha), made anew;
     // null when nothing is drawn.
     SurfacePtr Draw(const std::string& text, int pixelSize, bool bold, int wrapWidth, Align align);
@@ -78,7 +81,7 @@ class TextCache {
         int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
         std::uint64_t lastUsed = 0;
     };
-    using Key = std::tuple<std::string, int, bool, int, int, std::uint64_t>;
+    using Key = std::tuple<std::string, int, bool, int, int, std::uint64_t, int>;
     struct Laid;
     Laid Layout(const std::string& text, int pixelSize, bool bold, int wrapWidth);
 

@@ -10,6 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sorting.h"
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_walk.h"
@@ -92,7 +93,24 @@ void Canvas::Draw(DrawContext& ctx) {
         *this,
         [&](const ui_detail::Visit& v) {
             ctx.renderer.SetClip(v.clip);
+            auto* map = ctx.renderer.map();
+            if (!map) {
+                v.graphic.DrawUi(ctx.renderer, v.toScreen);
+                return;
+            }
+            Renderer::Drawn entry;
+            entry.path = v.graphic.gameObject().path();
+            entry.type = v.graphic.TypeName();
+            const auto* label = ComponentCast<Text>(&v.graphic);
+            if (label && !ctx.renderer.mapTexts()) return;
+            ctx.renderer.OpenTally();
             v.graphic.DrawUi(ctx.renderer, v.toScreen);
+            if (label) {
+                entry.text = label->text;
+                entry.pixels = label->drawnPixels();
+            }
+            entry.rect = ctx.renderer.CloseTally();
+            if (entry.rect.w > 0) map->push_back(std::move(entry));
         },
         world ? &ctx.view : nullptr);
     ctx.renderer.SetClip(nullptr);

@@ -49,6 +49,7 @@ class Canvas : public Drawable {
     int SortingOrder() const override { return sortingOrder; }
     bool Visible() const override { return isActiveAndEnabled() && isRootCanvas(); }
     void Draw(DrawContext& ctx) override;
+    bool MapsItsParts() const override { return true; }
 
     void Awake() override;
     // The placement space of this canvas's objects (Transform::worldMatrix)

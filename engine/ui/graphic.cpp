@@ -156,8 +156,10 @@ void Text::DrawUi(Renderer& ren, const Affine& m) {
                  : column == 1 ? TextCache::Align::Center
                                : TextCache::Align::Right;
     // Half a pixel of slack for the rounding of the rect to pixels.
-    const int boxW = std::max(1, static_cast<int>(std::floor(r.w * sx + 0.5f)));
-    const int boxH = static_cast<int>(std::floor(r.h * sy + 0.5f));
+    // An outline grows the block by its width on every side.
+    const int ring = outline > 0 ? std::max(1, static_cast<int>(std::lround(outline * sy))) : 0;
+    const int boxW = std::max(1, static_cast<int>(std::floor(r.w * sx + 0.5f)) - 2 * ring);
+    const int boxH = std::max(0, static_cast<int>(std::floor(r.h * sy + 0.5f)) - 2 * ring);
     TextCache& cache = ren.text();
     // The largest size from the label's own down to the floor at which the
     // text fits its rect: wrapped at the rect's width when the label wraps;
@@ -191,7 +193,8 @@ void Text::DrawUi(Renderer& ren, const Affine& m) {
         }
         if (!found) usePx = floorPx;
     }
-    TextCache::Rendered t = cache.Get(words, usePx, bold, wrapPx, align);
+    px_ = usePx;
+    TextCache::Rendered t = cache.Get(words, usePx, bold, wrapPx, align, ring);
     if (!t.texture) return;
     drawnScale_ = static_cast<float>(usePx) / static_cast<float>(px);
     // Back to local units for placing the block inside the rect.
@@ -213,6 +216,7 @@ void Text::Reflect(TypeBuilder<Text>& t) {
     t.Field("alignment", &Text::alignment);
     t.Field("wrap", &Text::wrap);
     t.Field("bold", &Text::bold);
+    t.Field("outline", &Text::outline);
     t.Field<bool>("raycastTarget", &Text::raycastTarget);
     t.Property("drawnSize", [](const Text& x) { return x.drawnSize(); });
     t.Property("drawnScale", [](const Text& x) { return x.drawnScale(); });

@@ -90,6 +90,9 @@ class Text : public Graphic {
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;  // break lines at the rect's width
     bool bold = false;
+    // A black ring round the glyphs, in canvas units (0: none): white text
+    // that must read over light or busy pictures.
+    float outline = 0;
 
     // Sets text to the message's English and shows its translation.
     void SetMessage(Message m);
@@ -106,6 +109,8 @@ class Text : public Graphic {
     Rect drawnInk() const { return ink_; }
     // The scale the text was last drawn at to fit (1: its own size).
     float drawnScale() const { return drawnScale_; }
+    // The pixel size the font was last drawn at.
+    int drawnPixels() const { return px_; }
 
     void DrawUi(Renderer& r, const Affine& m) override;
     static void Reflect(TypeBuilder<Text>& t);
@@ -116,6 +121,7 @@ class Text : public Graphic {
     float drawnScale_ = 1;
     Message message_;
     std::string messageEnglish_;
+    int px_ = 0;
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include "engine/core/object.h"
 #include "engine/input/controls.h"
 #include "engine/ui/graphic.h"
+#include "game/common/assist.h"
 
 namespace game {
 
@@ -30,16 +31,20 @@ void ControlPrompt::Show() {
             words = &pad;
             break;
         case eng::InputDevice::Pointer:
+            if (!tap.empty() && TapToPull()) words = &tap;
             break;
     }
     // Once the game has written something else on the label, it is not a
     // prompt any more.
-    if (label->text != pointer && label->text != keyboard && label->text != pad) return;
+    if (label->text != pointer && label->text != keyboard && label->text != pad &&
+        (tap.empty() || label->text != tap))
+        return;
     if (label->text != *words) label->text = *words;
 }
 
 void ControlPrompt::Reflect(eng::TypeBuilder<ControlPrompt>& t) {
     t.Field("pointer", &ControlPrompt::pointer)
+        .Field("tap", &ControlPrompt::tap)
         .Field("keyboard", &ControlPrompt::keyboard)
         .Field("pad", &ControlPrompt::pad);
 }

@@ -8,8 +8,10 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/storage/prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "game/common/assist.h"
 #include "game/common/ui_util.h"
 #include "game/score/coconut.h"
 #include "game/score/scoring_game.h"
@@ -75,8 +77,10 @@ void ResultScreen::OnDestroy() {
 void ResultScreen::StartTimer() {
     if (IsGameOver) return;
     if (eng::Image* bar = Bar(Timer)) bar->fillAmount = 0;
-    TimerValue = kFullTime;
-    FullTimer = kFullTime;
+    if (TimeToSpare()) spare_ = true;
+    const float full = TimeToSpare() ? kFullTime * kTimeToSpareFactor : kFullTime;
+    TimerValue = full;
+    FullTimer = full;
     IsTimerStart = true;
 }
 
@@ -141,13 +145,21 @@ void ResultScreen::ShowResult() {
     int score = ShownScore() + TargetsBursting(gameObject().world());
     // The label says what the result says, not only once the bursts end.
     if (g) SetText(g->Result.get(), std::to_string(score));
-    ScoreManager* scores = ScoreManager::instace.get();
-    if (scores && score > scores->GetCurrentHighScore()) scores->SmashCoconut(score);
-    int best = scores ? scores->GetCurrentHighScore() : score;
     SetText(popup->Find("Content/Current Score"),
             eng::Message("Your Score : {score}").Arg("score", score));
-    SetText(popup->Find("Content/High Score"),
-            eng::Message("High Score : {score}").Arg("score", best));
+    if (spare_) {
+        // A round with more time is not held against the plain rounds' best.
+        int best = std::max(score, eng::Prefs::GetInt(kHighScoreTimeToSparePref, 0));
+        eng::Prefs::SetInt(kHighScoreTimeToSparePref, best);
+        SetText(popup->Find("Content/High Score"),
+                eng::Message("Best with time to spare : {score}").Arg("score", best));
+    } else {
+        ScoreManager* scores = ScoreManager::instace.get();
+        if (scores && score > scores->GetCurrentHighScore()) scores->SmashCoconut(score);
+        int best = scores ? scores->GetCurrentHighScore() : score;
+        SetText(popup->Find("Content/High Score"),
+                eng::Message("High Score : {score}").Arg("score", best));
+    }
 
     BindButton(popup, "Content/Panel/Home", Call(this, &ResultScreen::GoHome));
     BindButton(popup, "Content/Panel/Share", Call(this, &ResultScreen::Share));
@@ -238,6 +250,7 @@ void ResultScreen::Reflect(eng::TypeBuilder<ResultScreen>& t) {
         .Field("IsAdWatched", &ResultScreen::IsAdWatched)
         .Field("IsVideoClosedEarly", &ResultScreen::IsVideoClosedEarly)
         .Property("WinningScreen", [](const ResultScreen& r) { return r.WinningScreen; })
+        .Property("timeToSpare", [](const ResultScreen& r) { return r.spare_; })
         .Method("StartTimer", &ResultScreen::StartTimer)
         .Method("StopTimer", &ResultScreen::StopTimer)
         .Method("KeepPlaying", &ResultScreen::KeepPlaying);

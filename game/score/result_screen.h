@@ -55,6 +55,7 @@ class ResultScreen : public eng::Component {
     static void Reflect(eng::TypeBuilder<ResultScreen>& t);
 
   private:
+    bool spare_ = false;  // a countdown of this round ran with TimeToSpare
     void GameOverByTime();
     void ShowResult();
     void SetPlayVisible(bool visible);

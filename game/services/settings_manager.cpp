@@ -5,6 +5,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
 #include "engine/storage/prefs.h"
+#include "game/common/assist.h"
 #include "game/common/motion.h"
 #include "game/common/ui_util.h"
 #include "game/services/sound_manager.h"
@@ -53,6 +54,7 @@ void SettingManager::SetImagesProper() {
     }
     ShowMotion();
     ShowLanguage();
+    ShowTimeToSpare();
 }
 
 void SettingManager::ShowLanguage() {
@@ -80,6 +82,32 @@ void SettingManager::ShowMotion() {
     SetSprite(button, on ? MotionOn : MotionOff);
     SetText(button->Find("Text"),
             on ? eng::Tx("Reduced motion: on") : eng::Tx("Reduced motion: off"));
+}
+
+void SettingManager::ShowSwitch(Object* button, bool on, const std::string& onText,
+                                const std::string& offText) {
+    if (!button) return;
+    SetSprite(button, on ? MotionOn : MotionOff);
+    SetText(button->Find("Text"), on ? onText : offText);
+}
+
+void SettingManager::ShowTimeToSpare() {
+    ShowSwitch(timeButton.get(), TimeToSpare(), eng::Tx("Time to spare: on"),
+               eng::Tx("Time to spare: off"));
+    ShowSwitch(tapButton.get(), TapToPull(), eng::Tx("Tap to pull: on"),
+               eng::Tx("Tap to pull: off"));
+}
+
+void SettingManager::TapToPullOnOff() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    StoreTapToPull(!TapToPull());
+    ShowTimeToSpare();
+}
+
+void SettingManager::TimeToSpareOnOff() {
+    if (SoundManager* s = Sound()) s->PlayUIClickSound();
+    StoreTimeToSpare(!TimeToSpare());
+    ShowTimeToSpare();
 }
 
 void SettingManager::ReduceMotionOnOff() {
@@ -191,12 +219,16 @@ void SettingManager::Reflect(eng::TypeBuilder<SettingManager>& t) {
         .Field("languageButton", &SettingManager::languageButton)
         .Field("MotionOn", &SettingManager::MotionOn)
         .Field("MotionOff", &SettingManager::MotionOff)
+        .Field("timeButton", &SettingManager::timeButton)
+        .Field("tapButton", &SettingManager::tapButton)
         .Method("SettingButtonOpenAnim", &SettingManager::SettingButtonOpenAnim)
         .Method("SettingButtonCloseAnim", &SettingManager::SettingButtonCloseAnim)
         .Method("SoundOnOff", &SettingManager::SoundOnOff)
         .Method("MusicOnOff", &SettingManager::MusicOnOff)
         .Method("ReduceMotionOnOff", &SettingManager::ReduceMotionOnOff)
         .Method("NextLanguage", &SettingManager::NextLanguage)
+        .Method("TimeToSpareOnOff", &SettingManager::TimeToSpareOnOff)
+        .Method("TapToPullOnOff", &SettingManager::TapToPullOnOff)
         .Method("PrivacyPolicy", &SettingManager::PrivacyPolicy)
         .Method("FBPage", &SettingManager::FBPage)
         .Method("SetImagesProper", &SettingManager::SetImagesProper);

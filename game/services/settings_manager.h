@@ -1,9 +1,11 @@
 // The settings pop-up: sound and music switches (stored under "Sound" and
 // "Music", 1 = on), the privacy-policy and social pages, and the reduced
 // motion switch (motionButton, a pill whose label says the state; stored
-// under "ReduceMotion"), and the language (languageButton, whose label names
+// under "ReduceMotion"), the language (languageButton, whose label names
 // the language in use; each press moves on to the next one of the list and
-// stores it under "Language", which the game speaks at once). Opening fans the
+// stores it under "Language", which the game speaks at once), the
+// time-to-spare switch (timeButton, "TimeToSpare") and the tap-to-pull switch
+// (tapButton, "TapToPull"). Opening fans the
 // four buttons out from a common point while they turn upright; closing
 // folds them back upside down and then removes the panel.
 //
@@ -31,6 +33,8 @@ class SettingManager : public eng::Component {
     eng::Handle<eng::Object> motionButton;  // its child "Text" is the label
     eng::Sprite MotionOn, MotionOff;
     eng::Handle<eng::Object> languageButton;  // its child "Text" is the label
+    eng::Handle<eng::Object> timeButton;      // the TimeToSpare switch, shown as motionButton
+    eng::Handle<eng::Object> tapButton;       // the TapToPull switch, the same way
 
     void SettingButtonOpenAnim();
     void SettingButtonCloseAnim();
@@ -38,6 +42,8 @@ class SettingManager : public eng::Component {
     void MusicOnOff();
     void ReduceMotionOnOff();
     void NextLanguage();
+    void TimeToSpareOnOff();
+    void TapToPullOnOff();
     void PrivacyPolicy();
     void FBPage();
     void SetImagesProper();
@@ -52,6 +58,10 @@ class SettingManager : public eng::Component {
     void DestroyPanel();
     void ShowMotion();
     void ShowLanguage();
+    void ShowTimeToSpare();
+    // A pill switch: its sprite and its label's words for the state.
+    void ShowSwitch(eng::Object* button, bool on, const std::string& onText,
+                    const std::string& offText);
     void MoveButton(eng::Object* button, eng::Object* marker, float angle);
 
     std::string PrivacyLink;

@@ -19,6 +19,7 @@
 #include "engine/ui/focus.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "game/common/assist.h"
 #include "game/common/bird.h"
 #include "game/common/motion.h"
 #include "game/services/sound_manager.h"
@@ -167,7 +168,8 @@ void SlingshotCore::Update() {
             if (!bird || PointerOverScreenUi()) break;
             eng::Collider2D* hit = eng::Physics2D::OverlapPoint(PointerWorld().xy());
             if (hit && hit == bird->GetComponent<eng::CircleCollider2D>()) {
-                pullBy_ = PullBy::Pointer;
+                pullBy_ = TapToPull() ? PullBy::Tap : PullBy::Pointer;
+                tapArmed_ = false;
                 pullHides_ = eng::Platform::timesHidden();
                 slingshotState = SlingshotState::UserPulling;
             }
@@ -183,6 +185,10 @@ void SlingshotCore::Update() {
                 break;
             }
             if (onButton && pullBy_ != PullBy::Pointer) break;  // held where it is
+            if (pullBy_ == PullBy::Tap) {
+                TapControls();
+                break;
+            }
             if (PullingControls()) break;
             if (eng::Input::GetMouseButton(0))
                 PullStep();
@@ -192,6 +198,23 @@ void SlingshotCore::Update() {
         case SlingshotState::BirdFlying:
             break;
     }
+}
+
+void SlingshotCore::TapControls() {
+    if (letGo_) {
+        ReleaseStep();
+        return;
+    }
+    // The press that took the ball must come up before a tap can let go.
+    if (!eng::Input::GetMouseButton(0)) {
+        tapArmed_ = true;
+    } else if (tapArmed_ && eng::Input::GetMouseButtonDown(0)) {
+        PullStep();
+        letGo_ = true;
+        ReleaseStep();
+        return;
+    }
+    PullStep();
 }
 
 void SlingshotCore::PullStep() {
@@ -356,6 +379,18 @@ void SlingshotCore::UIRectScaleAnimations(Object& rectToAnimate) {
 void StartHighlightPulse(Object& rectToAnimate) {
     Vec3 s = rectToAnimate.transform().localScale();
     eng::tweens::Scale(rectToAnimate, s, 0.8).SetLoops(-1);
+    // A ring with four ticks tells the target by its shape, not by its glow
+    // alone: for every eye, and still when the pulse is off.
+    if (!rectToAnimate.Find(kTargetMark)) {
+        Object& mark = eng::CurrentWorld().CreateObject(kTargetMark, &rectToAnimate.transform());
+        mark.transform().MakeRect();
+        const Vec2 size = rectToAnimate.transform().sizeDelta();
+        mark.transform().SetSizeDelta(size * 1.5f);
+        auto* image = mark.AddComponent<eng::Image>();
+        image->sprite = eng::Sprite{"target_mark"};
+        image->raycastTarget = false;
+    }
+    if (ReduceMotion()) return;
     auto clip = std::make_shared<eng::AnimationClip>();
     clip->name = "HighlightPulse";
     clip->loop = true;

@@ -105,10 +105,14 @@ class SlingshotCore : public eng::Component {
     int creakStep_ = 0;       // creaks sounded in this pull
     bool slackCued_ = false;  // the slide-back cue sounded for this release
 
-    enum class PullBy { Pointer, Stick, Keys };
+    // Tap: the pointer pulls with no button held (TapToPull); a second tap
+    // lets go.
+    enum class PullBy { Pointer, Stick, Keys, Tap };
     PullBy pullBy_ = PullBy::Pointer;
-    bool letGo_ = false;  // the pad or keys let go: release steps until idle
-    int pullHides_ = 0;   // Platform::timesHidden when the pull began
+    bool letGo_ = false;     // the pad, keys or a tap let go: release steps until idle
+    int pullHides_ = 0;      // Platform::timesHidden when the pull began
+    bool tapArmed_ = false;  // the press that took the ball has been let up
+    void TapControls();
 };
 
 template <class T>
@@ -139,7 +143,9 @@ void SlingshotCore::ReflectCore(eng::TypeBuilder<T>& t) {
 // The highlight pulse: a tween to the object's present scale, repeated for
 // ever (it changes nothing but marks the object as tweening, which is what
 // "highlighted" means), and a looping clip that swells and shrinks the scale
-// by 0.1 once a second.
+// by 0.1 once a second (none with ReduceMotion). A child image named
+// kTargetMark, a ring with ticks, marks the target by its shape too.
+inline constexpr const char* kTargetMark = "TargetMark";
 void StartHighlightPulse(eng::Object& rectToAnimate);
 
 }  // namespace game

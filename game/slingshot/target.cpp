@@ -1,5 +1,7 @@
 #include "game/slingshot/target.h"
 
+#include "game/slingshot/slingshot_core.h"
+
 #include "engine/core/object.h"
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
@@ -37,6 +39,7 @@ eng::Routine BurstTarget::SetParticle() {
         blast->transform().SetLocalScale({1, 1, 1});
     }
     TweenImageColor(gameObject(), {0, 0, 0, 0}, 0.5);
+    if (Object* mark = gameObject().Find(kTargetMark)) mark->SetActive(false);
     co_await eng::Wait(0.8);
     OnBurst();
 }

@@ -9,10 +9,11 @@ using app::ParseCommandLine;
 
 TEST(CommandLine, GoodFlagsFillOptions) {
     auto r = ParseCommandLine(
-        {"--headless", "--data-dir",   "/tmp/d",         "--scene",    "Score",        "--seed",
-         "42",         "--script",     "s.txt",          "--frames=0", "--screenshot", "a.png",
-         "--dump",     "out.json",     "--platform",     "android",    "--verbose",    "--size",
-         "1000x720",   "--fixed-step", "--reduce-motion", "--lang",       "pt_BR"});
+        {"--headless",      "--data-dir", "/tmp/d",   "--scene",         "Score",
+         "--seed",          "42",         "--script", "s.txt",           "--frames=0",
+         "--screenshot",    "a.png",      "--dump",   "out.json",        "--platform",
+         "android",         "--verbose",  "--size",   "1000x720",        "--fixed-step",
+         "--reduce-motion", "--lang",     "pt_BR",    "--time-to-spare", "--tap-to-pull"});
     ASSERT_FALSE(r.exitCode) << r.message;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -30,6 +31,8 @@ TEST(CommandLine, GoodFlagsFillOptions) {
     EXPECT_TRUE(o.fixedStep);
     EXPECT_TRUE(o.reduceMotion);
     EXPECT_EQ(o.lang, "pt_BR");
+    EXPECT_TRUE(o.timeToSpare);
+    EXPECT_TRUE(o.tapToPull);
 }
 
 TEST(CommandLine, DefaultsWithNoArguments) {
@@ -38,6 +41,8 @@ TEST(CommandLine, DefaultsWithNoArguments) {
     EXPECT_FALSE(r.options.headless);
     EXPECT_FALSE(r.options.fixedStep);
     EXPECT_FALSE(r.options.reduceMotion);
+    EXPECT_FALSE(r.options.timeToSpare);
+    EXPECT_FALSE(r.options.tapToPull);
     EXPECT_FALSE(r.options.seed);
     EXPECT_FALSE(r.options.frames);
     EXPECT_FALSE(r.options.scene);
@@ -139,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--reduce-motion=1"}, "'--reduce-motion' takes no value"},
                     BadCase{{"--lang"}, "'--lang' needs a value"},
                     BadCase{{"--lang", "de-DE"}, "'--lang' needs a language code"},
-                    BadCase{{"--lang", "../../etc"}, "got '../../etc'"}));
+                    BadCase{{"--lang", "../../etc"}, "got '../../etc'"},
+                    BadCase{{"--time-to-spare=1"}, "'--time-to-spare' takes no value"},
+                    BadCase{{"--tap-to-pull=1"}, "'--tap-to-pull' takes no value"}));
 
 }  // namespace

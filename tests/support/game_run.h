@@ -140,6 +140,7 @@ class GameRun {
     std::function<void(unsigned long long)> beforeFrame;
     bool reduceMotion = false;  // --reduce-motion
     std::string lang;           // --lang
+    bool timeToSpare = false;   // --time-to-spare
 
     fs::path data() const { return dir_.path() / "data"; }
     fs::path folder() const { return dir_.path(); }
@@ -161,6 +162,7 @@ class GameRun {
         o.platform = platform;
         o.reduceMotion = reduceMotion;
         o.lang = lang;
+        o.timeToSpare = timeToSpare;
         o.script = (dir_.path() / "script.txt").string();
         o.dump = (dir_.path() / "end.json").string();
         app::RunEnvironment env;

@@ -73,7 +73,7 @@ def readable(text):
 
 
 # The components' fields that hold a text to show.
-SHOWN_FIELDS = {"Text": ("text",), "ControlPrompt": ("pointer", "keyboard", "pad")}
+SHOWN_FIELDS = {"Text": ("text",), "ControlPrompt": ("pointer", "tap", "keyboard", "pad")}
 
 
 def walk_json(node, found):

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -34,6 +35,27 @@ LanguageInfo English() {
     en.name = "English";
     en.fonts = {"latin"};
     return en;
+}
+
+// Whether the game can draw a language here: with one of its own fonts (the
+// cut one under the asset root, or the system's), or in a script that the
+// last-resort face covers. A build that carries no font for a script (the
+// browser page has no CJK or Arabic face yet) does not offer its languages,
+// so a player is never shown a row of boxes.
+bool CanDraw(const LanguageInfo& li, const std::vector<FontInfo>& fonts) {
+    if (li.script == "Latn" || li.script == "Cyrl" || li.script == "Grek") return true;
+    std::error_code ec;
+    for (const std::string& key : li.fonts) {
+        for (const FontInfo& f : fonts) {
+            if (f.key != key) continue;
+            if (!f.regular.empty() &&
+                std::filesystem::is_regular_file(AssetRoot() / "fonts" / f.regular, ec))
+                return true;
+            if (!f.regularSource.empty() && std::filesystem::is_regular_file(f.regularSource, ec))
+                return true;
+        }
+    }
+    return false;
 }
 
 void ReadList(Loaded& l) {
@@ -75,6 +97,10 @@ void ReadList(Loaded& l) {
                 for (const auto& f : e["fonts"])
                     if (f.is_string()) li.fonts.push_back(f);
             if (li.fonts.empty()) li.fonts = {"latin"};
+            if (li.code != "en" && !CanDraw(li, l.fonts)) {
+                Log::Write("LOCALE: " + li.code + " is not offered: none of its fonts is here");
+                continue;
+            }
             if (li.code == "en") {
                 l.languages.insert(l.languages.begin(), std::move(li));
                 continue;

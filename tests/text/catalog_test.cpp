@@ -6,6 +6,8 @@
 #include "engine/text/unicode.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/storage/prefs.h"
 #include "tests/support/env.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -251,6 +254,54 @@ TEST_F(Languages, EveryShippedLanguageIsListedWithItsOwnName) {
     EXPECT_FALSE(Language::Find("ja")->rtl);
     EXPECT_NE(Language::Find("qps"), nullptr);
     EXPECT_FALSE(eng::Log::Contains("LOCALE")) << "every catalog reads";
+}
+
+// A build without a script's font (the browser page carries none for CJK or
+// Arabic) does not offer that script's languages: neither the system's
+// locales nor the preference reach them, so nothing is drawn as boxes.
+TEST_F(Languages, ALanguageWithNoFontHereIsNotOffered) {
+    TempFolder root;
+    const std::string source = std::string(PLONK_SOURCE_DIR) + "/assets/locale/";
+    std::filesystem::create_directories(root / "locale");
+    for (const char* code : {"de", "ru", "ja", "ar"})
+        std::filesystem::copy_file(source + code + ".po",
+                                   root.path() / "locale" / (std::string(code) + ".po"));
+    {
+        std::ofstream list(root / "locale/languages.json");
+        list << R"({"fonts": {
+            "latin":  {"regular": "NoSuchSans.ttf", "regularSource": "/nonexistent/a.ttf"},
+            "cjk-ja": {"regular": "NoSuchCJK.otf", "regularSource": "/nonexistent/b.ttc"},
+            "arabic": {"regular": "NoSuchArabic.ttf"}},
+          "languages": [
+            {"code": "en", "name": "English"},
+            {"code": "de", "name": "Deutsch", "fonts": ["latin"]},
+            {"code": "ru", "name": "Русский", "script": "Cyrl", "fonts": ["latin"]},
+            {"code": "ja", "name": "日本語", "script": "Jpan", "fonts": ["cjk-ja"]},
+            {"code": "ar", "name": "العربية", "script": "Arab", "direction": "rtl",
+             "fonts": ["arabic"]}]})";
+    }
+    eng::SetAssetRoot(root.path());
+    std::vector<std::string> codes;
+    for (const auto& l : Language::All()) codes.push_back(l.code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"en", "de", "ru"}))
+        << "Latin and Cyrillic have the last-resort face; Japanese and Arabic have no font";
+    EXPECT_EQ(Language::Match({"ja_JP.UTF-8", "ar"}), "");
+    Language::SetSystemLocales({"ja_JP.UTF-8", "ru_RU.UTF-8"});
+    EXPECT_EQ(Language::Code(), "ru");
+    EXPECT_FALSE(Language::Set("ja"));
+    eng::Prefs::SetString(Language::kPrefKey, "ar");  // stored where the font was there
+    EXPECT_EQ(Language::Code(), "ru");
+    EXPECT_TRUE(eng::Log::Contains("ja is not offered"));
+
+    // The cut font beside the assets is enough.
+    {
+        std::filesystem::create_directories(root / "fonts");
+        std::ofstream(root / "fonts/NoSuchCJK.otf") << "x";
+    }
+    eng::SetAssetRoot(root.path());  // the list is read again
+    EXPECT_NE(Language::Find("ja"), nullptr);
+    EXPECT_EQ(Language::Find("ar"), nullptr);
+    eng::SetAssetRoot(std::string(PLONK_SOURCE_DIR) + "/assets");
 }
 
 TEST_F(Languages, MessagesKeepTheirEnglishAndShowTheirTranslation) {

@@ -275,9 +275,11 @@ struct DatabaseRun {
     }
 };
 
+// SDL takes a mapping only for the system it runs on.
 std::string Mapping(const std::string& guid, const std::string& name) {
     return guid + "," + name +
-           ",a:b0,b:b1,x:b2,y:b3,back:b4,start:b6,leftx:a0,lefty:a1,platform:Linux,\n";
+           ",a:b0,b:b1,x:b2,y:b3,back:b4,start:b6,leftx:a0,lefty:a1,platform:" + SDL_GetPlatform() +
+           ",\n";
 }
 
 // The data folder's database reaches SDL, up to a number of mappings; one

@@ -193,31 +193,34 @@ TEST(DataFolder, OwnFoldersAreRealFoldersOfTheDataFolder) {
     namespace fs = std::filesystem;
     struct Case {
         const char* name;
-        void (*plant)(const fs::path& folder, const fs::path& outside);
+        bool (*plant)(const fs::path& folder, const fs::path& outside);  // false: not here
         bool create;
         const char* says;  // empty: the folder is given
         bool madeHere;     // a real folder stands there afterwards
     } cases[] = {
-        {"missing, made", [](const fs::path&, const fs::path&) {}, true, "", true},
-        {"missing, not asked to make it", [](const fs::path&, const fs::path&) {}, false, "",
-         false},
-        {"a folder", [](const fs::path& f, const fs::path&) { fs::create_directory(f); }, false, "",
-         true},
+        {"missing, made", [](const fs::path&, const fs::path&) { return true; }, true, "", true},
+        {"missing, not asked to make it", [](const fs::path&, const fs::path&) { return true; },
+         false, "", false},
+        {"a folder", [](const fs::path& f, const fs::path&) { return fs::create_directory(f); },
+         false, "", true},
         {"a link to a folder",
-         [](const fs::path& f, const fs::path& o) { fs::create_directory_symlink(o, f); }, true,
+         [](const fs::path& f, const fs::path& o) { return MakeSymlink(o, f); }, true,
          " is a symbolic link", false},
         {"a link to nowhere",
-         [](const fs::path& f, const fs::path& o) { fs::create_symlink(o / "gone", f); }, true,
+         [](const fs::path& f, const fs::path& o) { return MakeSymlink(o / "gone", f); }, true,
          " is a symbolic link", false},
-        {"a file", [](const fs::path& f, const fs::path&) { std::ofstream(f) << "x"; }, true,
-         " is not a folder", false},
+        {"a file", [](const fs::path& f, const fs::path&) { return bool(std::ofstream(f) << "x"); },
+         true, " is not a folder", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder dir, outside;
         eng::DataFolder::SetPath(dir.path());
         const fs::path folder = dir / "levels";
-        c.plant(folder, outside.path());
+        if (!c.plant(folder, outside.path())) {
+            std::printf("skipped \"%s\": %s\n", c.name, kNoSymlinks);
+            continue;
+        }
         std::string why;
         const fs::path got = eng::DataFolder::OwnFolder("levels", c.create, &why);
         if (std::string(c.says).empty()) {

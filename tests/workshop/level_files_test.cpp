@@ -13,6 +13,7 @@
 #include "game/workshop/layout.h"
 #include "game/workshop/share_code.h"
 #include "tests/support/game_run.h"
+#include "tests/support/links.h"
 #include "tests/support/temp_folder.h"
 #include "tools/verifier/proof.h"
 
@@ -223,13 +224,16 @@ TEST(WorkshopFiles, TemporariesOfKilledSavesAreSweptWhenTheWorkshopStarts) {
         run.data() / "workshop-proofs.json.tmp-000000",
     };
     for (const auto& p : stale) std::ofstream(p) << "{\"half\":";
-    fs::create_symlink(victim, levels / "Link.json.tmp-linkto");
+    // Where no link can be made, the other six are still swept.
+    const bool linked = MakeSymlink(victim, levels / "Link.json.tmp-linkto");
     const std::vector<fs::path> kept = {
         levels / "Hut.json",           levels / "Hut.json.corrupt-1", levels / "notes.txt",
         levels / "Hut.png.tmp-a1b2c3", run.data() / "prefs.json",
     };
     for (const auto& p : kept) std::ofstream(p) << "{}";
-    ASSERT_EQ(run.Play("frames 2\nexpect log \"removed 7 temporary file(s)\"\n"), 0)
+    ASSERT_EQ(run.Play("frames 2\nexpect log \"removed " + std::to_string(linked ? 7 : 6) +
+                       " temporary file(s)\"\n"),
+              0)
         << run.errors();
     for (const auto& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
     EXPECT_FALSE(fs::exists(fs::symlink_status(levels / "Link.json.tmp-linkto")));
@@ -276,7 +280,7 @@ TEST(WorkshopFiles, ALevelsFolderThatIsALinkIsNotUsed) {
     TempFolder outside;
     fs::create_directories(run.data());
     std::ofstream(outside / "Planted.json") << ws::LayoutToJson(OnePot()).dump();
-    fs::create_directory_symlink(outside.path(), run.data() / "levels");
+    if (!MakeSymlink(outside.path(), run.data() / "levels")) GTEST_SKIP() << kNoSymlinks;
     std::ofstream(outside / "Old.json.tmp-a1b2c3") << "not ours to sweep";
     int status = run.Play(R"(
 frames 2

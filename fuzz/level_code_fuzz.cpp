@@ -29,17 +29,7 @@ extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, st
 
 namespace {
 
-constexpr std::string_view kAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
-
-// The checksum codes carry (the reflected CRC-32 of zlib and PNG).
-std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
+constexpr std::string_view kAlphabet = game::workshop::kCodeAlphabet;
 
 // The bytes of a code's body, its checksum dropped; false when the text has
 // no body of code letters to read.
@@ -64,25 +54,6 @@ bool Unseal(std::string_view text, std::string& head, std::vector<std::uint8_t>&
     return true;
 }
 
-// `head` then the payload with its checksum, in code letters.
-std::string Seal(const std::string& head, std::vector<std::uint8_t> bytes) {
-    std::uint32_t crc = Crc32(bytes);
-    for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<std::uint8_t>(crc >> s));
-    std::string out = head;
-    unsigned acc = 0;
-    int bits = 0;
-    for (std::uint8_t b : bytes) {
-        acc = (acc << 8) | b;
-        bits += 8;
-        while (bits >= 5) {
-            out += kAlphabet[(acc >> (bits - 5)) & 31u];
-            bits -= 5;
-        }
-    }
-    if (bits > 0) out += kAlphabet[(acc << (5 - bits)) & 31u];
-    return out;
-}
-
 std::size_t Put(const std::string& text, std::uint8_t* data, std::size_t maxSize) {
     std::size_t n = std::min(text.size(), maxSize);
     std::memcpy(data, text.data(), n);
@@ -102,7 +73,7 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
         case 1: {  // the text, then sealed
             size = LLVMFuzzerMutate(data, size, maxSize);
             if (!Unseal({reinterpret_cast<const char*>(data), size}, head, payload)) return size;
-            return Put(Seal(head, payload), data, maxSize);
+            return Put(game::workshop::SealCode(head, payload), data, maxSize);
         }
         default: {  // the bytes the code carries, sealed
             if (!Unseal(text, head, payload)) return LLVMFuzzerMutate(data, size, maxSize);
@@ -111,7 +82,7 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
             const std::size_t used = payload.size();
             payload.resize(room);
             payload.resize(LLVMFuzzerMutate(payload.data(), used, room));
-            return Put(Seal(head, payload), data, maxSize);
+            return Put(game::workshop::SealCode(head, payload), data, maxSize);
         }
     }
 }

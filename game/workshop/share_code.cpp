@@ -1,12 +1,13 @@
 #include "game/workshop/share_code.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace game::workshop {
 namespace {
 
-constexpr std::string_view kAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+constexpr std::string_view kAlphabet = kCodeAlphabet;
 constexpr int kBallBits = 5, kCountBits = 6, kKindBits = 3, kXBits = 9, kYBits = 8, kWBits = 9,
               kHBits = 8, kTurnBits = 5;
 
@@ -83,10 +84,14 @@ std::string EncodeLevel(const Layout& l) {
         if (k.turns) w.Put(Clamp(p.turn, 0, kTurnSteps - 1), kTurnBits);
         if (p.kind == PieceKind::Brick) w.Put(p.left ? 1 : 0, 1);
     }
-    std::vector<std::uint8_t>& bytes = w.bytes();
+    return SealCode(std::string(kCodePrefix) + std::to_string(kCodeVersion) + "-",
+                    std::move(w.bytes()));
+}
+
+std::string SealCode(std::string head, std::vector<std::uint8_t> bytes) {
     std::uint32_t crc = Crc32(bytes);
     for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<std::uint8_t>(crc >> s));
-    std::string out = std::string(kCodePrefix) + std::to_string(kCodeVersion) + "-";
+    std::string out = std::move(head);
     unsigned acc = 0;
     int bits = 0;
     for (std::uint8_t b : bytes) {

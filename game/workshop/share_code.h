@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/workshop/layout.h"
 
@@ -22,8 +24,15 @@ namespace game::workshop {
 inline constexpr std::string_view kCodePrefix = "PLK";
 inline constexpr int kCodeVersion = 1;
 inline constexpr std::size_t kMaxCodeLength = 600;
+// The code letters, each carrying five bits.
+inline constexpr std::string_view kCodeAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 
 std::string EncodeLevel(const Layout& l);
+
+// `head` followed by `bytes` and their CRC-32 in code letters: the body of
+// a code as EncodeLevel writes it (the level-code fuzzer seals its own bytes
+// with it, so that mutations reach the decoder past the checksum).
+std::string SealCode(std::string head, std::vector<std::uint8_t> bytes);
 
 // The layout, or nothing with `why` saying what is wrong with the code:
 // "the code is damaged or cut short (its checksum does not match)".
